@@ -1,0 +1,244 @@
+#include "game/main_loop.h"
+#include "game/bonus.h"
+#include "game/clock.h"
+#include "game/levels.h"
+#include "game/play.h"
+#include "game/state.h"
+#include "gfx/font.h"
+#include "screens/hud.h"
+#include "screens/layers.h"
+#include "screens/menu.h"
+
+#include <SDL_image.h>
+#include <cstdio>
+#include <cstdlib>
+
+int quitRequested = 0;
+
+// One time unit is 10 ms. No display of today paces the flip, so without a
+// floor a fast machine would run frames too short to move anything: every
+// motion is truncated to whole pixels per frame.
+constexpr Uint32 minimumFrameMs = 10;
+
+static SDL_Surface* LoadImage(const char* file, int* failed)
+{
+    if (*failed)
+        return nullptr;
+    char path[256];
+    snprintf(path, sizeof path, "GFX/%s", file);
+    SDL_Surface* image = IMG_Load(path);
+    if (!image) {
+        printf("Unable to load %s: %s\n", path, IMG_GetError());
+        *failed = 1;
+    }
+    return image;
+}
+
+int LoadAssets()
+{
+    int failed = 0;
+    assets.blockFont = LoadImage("64font.png", &failed);
+    assets.titleImage = LoadImage("VALIKKO.png", &failed);
+    assets.panelImage = LoadImage("IKKUNA.png", &failed);
+    assets.brickImages[0] = LoadImage("B0.png", &failed);
+    assets.brickImages[1] = LoadImage("B1.png", &failed);
+    assets.brickImages[2] = LoadImage("B2.png", &failed);
+    assets.brickImages[3] = LoadImage("B3.png", &failed);
+    assets.brickImages[4] = LoadImage("B4.png", &failed);
+    assets.batImage = LoadImage("MAILA.png", &failed);
+    assets.ballImage = LoadImage("PALLO.png", &failed);
+    assets.backgroundImage = LoadImage("TAUSTA.png", &failed);
+    assets.brickLayer = LoadImage("TAUSTA.png", &failed);
+    assets.wallImage = LoadImage("ALAKIMP.png", &failed);
+    if (failed)
+        return 1;
+
+    FontInfo* loaded = FontLoad("GFX/parafont.png");
+    if (!loaded) {
+        printf("Unable to load GFX/parafont.png: %s\n", IMG_GetError());
+        return 1;
+    }
+    // The white font stays allocated; only its red copy is used.
+    assets.hudFont = FontRecolor(loaded, 255, 0, 0);
+    if (!assets.hudFont) {
+        printf("Unable to load GFX/parafont.png: %s\n", SDL_GetError());
+        return 1;
+    }
+    FontSetCurrent(assets.hudFont);
+
+    SDL_FillRect(assets.brickLayer, nullptr, 0);
+    SDL_SetColorKey(assets.blockFont, SDL_SRCCOLORKEY, 0);
+    SDL_SetColorKey(assets.batImage, SDL_SRCCOLORKEY, 0);
+    SDL_SetColorKey(assets.ballImage, SDL_SRCCOLORKEY, 0);
+    SDL_SetColorKey(assets.panelImage, SDL_SRCCOLORKEY, 0);
+    SDL_SetColorKey(assets.brickImages[0], SDL_SRCCOLORKEY, 0);
+    SDL_SetColorKey(assets.brickLayer, SDL_SRCCOLORKEY, 0);
+    return 0;
+}
+
+int StartUp()
+{
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
+        printf("Unable to init SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    atexit(SDL_Quit);
+    assets.screen = SDL_SetVideoMode(640, 400, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
+    SDL_WM_SetCaption("Brickfall - from the Brickfall team, with thanks for playing", "");
+    if (!assets.screen) {
+        printf("Unable to set 640x400 video: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (LoadAssets() != 0)
+        return 1;
+    for (Debris& d : debrisTable) {
+        d.x = 0.0f;
+        d.y = 0.0f;
+    }
+    quitRequested = 0;
+    return 0;
+}
+
+void HandleKeyDown(SDLKey key)
+{
+    if (key == SDLK_ESCAPE) {
+        if (game.inMenu == 1)
+            quitRequested = 1;
+        else
+            ReturnToMenu();
+        return;
+    }
+    if (key != SDLK_RETURN)
+        return;
+    // Each test reads the flags as the ones before it left them.
+    if (game.inMenu == 1 && game.panelState == 0) {
+        game.inMenu = 0;
+        game.newGameRequested = 1;
+    }
+    if (game.inMenu == 1 && game.panelState == 1) {
+        game.panelState = 0;
+        game.gameCompleted = 0;
+    }
+    if (game.panelState == 2)
+        game.panelState = 0;
+    if (game.panelState == 1)
+        game.panelState = 0;
+}
+
+void ReturnToMenu()
+{
+    game.inMenu = 1;
+    game.level = 1;
+    game.levelSetupPending = 1;
+    game.panelState = 0;
+    game.batX = 160;
+    game.ballX = 170;
+    game.ballY = 370;
+    game.ballDX = -2;
+    game.ballDY = -2;
+    game.lives = 3;
+    game.score = 0;
+}
+
+void StartNewGame()
+{
+    game.inMenu = 0;
+    game.wallActive = 0;
+    game.wallTimer = 1500;
+    game.bonus10Shown = 0;
+    game.bonus10Timer = 200;
+    game.bonus20Shown = 0;
+    game.bonus20Timer = 200;
+    game.level = 1;
+    game.levelSetupPending = 1;
+    game.bricksLeft = 0;
+    game.debrisCount = 0;
+    game.lives = 3;
+    game.panelState = 2;
+    game.batX = 250;
+    game.ballX = 170;
+    game.gamePlayed = 1;
+    game.ballY = 370;
+    game.ballDX = -2;
+    game.brickLayerDirty = 1;
+    game.ballDY = -2;
+    game.score = 0;
+    game.newGameRequested = 0;
+}
+
+void PlayFrame()
+{
+    SDL_BlitSurface(assets.backgroundImage, nullptr, assets.screen, nullptr);
+    if (game.newGameRequested == 1)
+        StartNewGame();
+    StartLevel();
+    if (game.brickLayerDirty == 1) {
+        RedrawBrickLayer(workingMap);
+        game.brickLayerDirty = 0;
+    }
+    PlayStep();
+    DrawHud();
+    BlitBrickLayer();
+    UpdateDebris(assets.screen);
+    DrawSprites();
+}
+
+void RunFrame()
+{
+    // The bat moves by the previous frame's time, in every state; only the
+    // play step keeps it inside the playfield.
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    long double batStep = static_cast<long double>(game.frameDelta) * 5;
+    if (keys[SDLK_LEFT])
+        game.batX -= static_cast<int32_t>(batStep);
+    if (keys[SDLK_RIGHT])
+        game.batX += static_cast<int32_t>(batStep);
+
+    Uint32 now = ClockTicks();
+    while (now - game.lastTicks < minimumFrameMs) {
+        ClockDelay(minimumFrameMs - (now - game.lastTicks));
+        now = ClockTicks();
+    }
+    int32_t elapsed = static_cast<int32_t>(now - game.lastTicks);
+    game.frameDelta = static_cast<float>(elapsed * static_cast<long double>(0.1));
+    game.lastTicks = now;
+
+    SDL_FillRect(assets.screen, nullptr, 0);
+    if (game.inMenu == 1)
+        DrawMenuScreen();
+    else if (game.panelState == 1 || game.panelState == 2)
+        DrawResultPanel();
+    else if (game.panelState == 0)
+        PlayFrame();
+    SDL_Flip(assets.screen);
+}
+
+LoopResult MainLoopStep()
+{
+    SDL_Event event;
+    if (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            quitRequested = 1;
+        else if (event.type == SDL_KEYDOWN)
+            HandleKeyDown(event.key.keysym.sym);
+        return LoopHandledEvent;
+    }
+    RunFrame();
+    return quitRequested == 1 ? LoopQuit : LoopDrewFrame;
+}
+
+void MainLoop()
+{
+    while (MainLoopStep() != LoopQuit) {
+    }
+}
+
+int RunGame()
+{
+    int code = StartUp();
+    if (code != 0)
+        return code;
+    MainLoop();
+    SDL_Quit();
+    return 0;
+}

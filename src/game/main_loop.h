@@ -1,0 +1,29 @@
+// Start-up, the main loop and the moves between menu, panels and play.
+#pragma once
+#include <SDL.h>
+
+// What one pass of the main loop did.
+enum LoopResult {
+    LoopHandledEvent,   // took one event off the queue
+    LoopDrewFrame,      // the queue was empty, so it drew a frame
+    LoopQuit,           // it drew the last frame; the loop ends
+};
+
+extern int quitRequested;
+
+// Start-up up to the loop: SDL, the video mode, every image and the fonts.
+// Returns 0, or the exit code after printing why it cannot go on.
+int StartUp();
+int LoadAssets();
+
+void HandleKeyDown(SDLKey key);
+void ReturnToMenu();
+void StartNewGame();
+void RunFrame();
+void PlayFrame();
+
+LoopResult MainLoopStep();
+void MainLoop();
+
+// The whole program: start-up, the loop, shut-down. Returns the exit code.
+int RunGame();

@@ -1,0 +1,4 @@
+#include "game/state.h"
+
+GameState game;
+Assets assets;

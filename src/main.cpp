@@ -1,0 +1,6 @@
+#include "game/main_loop.h"
+
+int main(int, char**)
+{
+    return RunGame();
+}

@@ -1,0 +1,105 @@
+#include "screens/menu.h"
+#include "game/state.h"
+#include "screens/block_font.h"
+
+#include <cmath>
+#include <cstdio>
+
+const char scrollText[scrollLength + 1] = "PRESS ENTER";
+double scrollPhase[scrollLength];
+
+const RatingRow ratingTable[ratingRows] = {
+    { 0, 20, "WHAT WAS THAT?!" },
+    { 21, 40, "STILL MUCH TO LEARN." },
+    { 41, 60, "MASTERING IS NOT EASY." },
+    { 61, 80, "QUITE A WEAK SHOW." },
+    { 81, 100, "YOU MUST PRACTISE." },
+    { 101, 200, "AGAIN! DO IT AGAIN!" },
+    { 201, 400, "CLOSE, BUT NO CIGAR" },
+    { 401, 600, "YOU ARE ON THE CORRECT PATH." },
+    { 601, 800, "I LIKE WHAT I'M SEEING." },
+    { 801, 1000, "WOW! THAT WAS SOMETHING!" },
+    { 1001, 1200, "UNBELIEVEABLE!" },
+    { 1201, 1500, "GODLIKE!" },
+    { 1501, 2000, "DID YOU CHEAT?!?!!" },
+};
+
+// The game is silent; the credit owns up to it.
+const char creditLine[] = "THE PLAYER'S OWN HUMMING";
+
+const char* RatingFor(int score)
+{
+    for (const RatingRow& row : ratingTable) {
+        if (score >= row.lowest && score <= row.highest)
+            return row.message;
+    }
+    return nullptr;
+}
+
+static void DrawCentred(const char* text, int y)
+{
+    DrawBlockText(BlockTextCenterX(text, 320), y, text, assets.screen);
+}
+
+static void DrawWave()
+{
+    for (int i = 0; i < scrollLength; i++) {
+        char letter[2] = { scrollText[i], 0 };
+        long double angle = i + static_cast<long double>(scrollPhase[i]);
+        long double wave = 5 * static_cast<long double>(sin(static_cast<double>(angle)));
+        int y = static_cast<int>(236 + wave);
+        DrawBlockText(235 + 16 * i, y, letter, assets.screen);
+
+        // Wraps at 360 although the phase is in radians, so the wave jumps
+        // once every 3600 time units of menu.
+        long double phase = scrollPhase[i] + static_cast<long double>(game.frameDelta) * static_cast<long double>(0.1);
+        scrollPhase[i] = static_cast<double>(phase);
+        if (scrollPhase[i] >= 360)
+            scrollPhase[i] = 0;
+    }
+}
+
+static void DrawEndOfGamePanel()
+{
+    SDL_Rect at = { 160, 100, 0, 0 };
+    SDL_BlitSurface(assets.panelImage, nullptr, assets.screen, &at);
+
+    char levelText[128];
+    char livesText[128];
+    char scoreText[128];
+    snprintf(levelText, sizeof levelText, "LEVEL %d", game.level);
+    snprintf(livesText, sizeof livesText, "LIVES %d", game.lives);
+    snprintf(scoreText, sizeof scoreText, "SCORE %d", game.score);
+
+    if (game.gameCompleted == 0) {
+        DrawBlockText(251, 144, "GAME OVER", assets.screen);
+        DrawCentred(levelText, 176);
+        DrawCentred(livesText, 192);
+        DrawBlockText(232, 208, "PRESS ENTER", assets.screen);
+        DrawCentred(scoreText, 240);
+    } else {
+        DrawBlockText(192, 176, "CONGRATULATIONS!", assets.screen);
+        DrawBlockText(208, 192, "GAME COMPLETED", assets.screen);
+        DrawCentred(scoreText, 224);
+    }
+}
+
+void DrawMenuScreen()
+{
+    SDL_Rect titleAt = { 66, 50, 0, 0 };
+    SDL_BlitSurface(assets.titleImage, nullptr, assets.screen, &titleAt);
+
+    DrawWave();
+
+    if (game.gamePlayed == 1) {
+        const char* rating = RatingFor(game.score);
+        if (rating)
+            DrawCentred(rating, 327);
+    }
+
+    DrawBlockText(256, 359, "MUSIC BY", assets.screen);
+    DrawCentred(creditLine, 375);
+
+    if (game.panelState == 1)
+        DrawEndOfGamePanel();
+}

@@ -1,0 +1,11 @@
+// Every test runs headless: SDL must pick its dummy video driver before any
+// test initialises it, whatever the developer's shell says.
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
