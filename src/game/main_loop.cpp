@@ -99,6 +99,11 @@ int StartUp()
     return 0;
 }
 
+float FrameDeltaFromMs(int32_t ms)
+{
+    return static_cast<float>(ms * static_cast<long double>(0.1));
+}
+
 void HandleKeyDown(SDLKey key)
 {
     if (key == SDLK_ESCAPE) {
@@ -199,8 +204,7 @@ void RunFrame()
         ClockDelay(minimumFrameMs - (now - game.lastTicks));
         now = ClockTicks();
     }
-    int32_t elapsed = static_cast<int32_t>(now - game.lastTicks);
-    game.frameDelta = static_cast<float>(elapsed * static_cast<long double>(0.1));
+    game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(now - game.lastTicks));
     game.lastTicks = now;
 
     SDL_FillRect(assets.screen, nullptr, 0);

@@ -1,6 +1,7 @@
 // Start-up, the main loop and the moves between menu, panels and play.
 #pragma once
 #include <SDL.h>
+#include <cstdint>
 
 // What one pass of the main loop did.
 enum LoopResult {
@@ -15,6 +16,9 @@ extern int quitRequested;
 // Returns 0, or the exit code after printing why it cannot go on.
 int StartUp();
 int LoadAssets();
+
+// Milliseconds to game time units (10 ms), as the frame stores it.
+float FrameDeltaFromMs(int32_t ms);
 
 void HandleKeyDown(SDLKey key);
 void ReturnToMenu();

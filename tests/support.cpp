@@ -1,0 +1,142 @@
+#include "support.h"
+
+#include "game/bonus.h"
+#include "game/clock.h"
+#include "game/levels.h"
+#include "game/main_loop.h"
+#include "game/state.h"
+#include "screens/menu.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+
+void EnsureGameStarted()
+{
+    static bool started = false;
+    if (started)
+        return;
+    int code = StartUp();
+    ASSERT_EQ(code, 0) << "start-up failed: " << SDL_GetError();
+    started = true;
+}
+
+void ResetWorld()
+{
+    EnsureGameStarted();
+    game = GameState{};
+    memset(&workingMap, 0, sizeof workingMap);
+    memset(&brickTable, 0, sizeof brickTable);
+    memset(debrisTable, 0, sizeof debrisTable);
+    memset(scrollPhase, 0, sizeof scrollPhase);
+    quitRequested = 0;
+    manualClock = ManualClock{};
+    manualClock.enabled = 1;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    memset(keys, 0, SDLK_LAST);
+    SDL_FillRect(assets.brickLayer, nullptr, 0);
+}
+
+int RunUntilFrame()
+{
+    for (;;) {
+        LoopResult r = MainLoopStep();
+        if (r != LoopHandledEvent)
+            return r;
+    }
+}
+
+void PushKey(SDLKey key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+void PushQuit()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+void HoldKey(SDLKey key, bool down)
+{
+    SDL_GetKeyState(nullptr)[key] = down ? 1 : 0;
+}
+
+Uint32 ReadValue(SDL_Surface* surface, int x, int y)
+{
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    Uint8* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+    Uint32 pixel = 0;
+    switch (surface->format->BytesPerPixel) {
+    case 1: pixel = row[x]; break;
+    case 2: pixel = reinterpret_cast<Uint16*>(row)[x]; break;
+    case 3: pixel = static_cast<Uint32>(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16); break;
+    default: pixel = reinterpret_cast<Uint32*>(row)[x]; break;
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    return pixel;
+}
+
+Uint32 ReadRGB(SDL_Surface* surface, int x, int y)
+{
+    Uint32 pixel = ReadValue(surface, x, y);
+    Uint8 r, g, b;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return static_cast<Uint32>(r << 16 | g << 8 | b);
+}
+
+bool SameRegion(SDL_Surface* a, int x, int y, SDL_Surface* b, int bx, int by, int w, int h)
+{
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++)
+            if (ReadRGB(a, x + i, y + j) != ReadRGB(b, bx + i, by + j))
+                return false;
+    return true;
+}
+
+SDL_Surface* CopyScreen()
+{
+    return SDL_ConvertSurface(assets.screen, assets.screen->format, SDL_SWSURFACE);
+}
+
+bool ShowsCell(SDL_Surface* target, int x, int y, SDL_Surface* image, int sx, int sy, int w, int h)
+{
+    SDL_PixelFormat* f = target->format;
+    SDL_Surface* under[2];
+    for (int k = 0; k < 2; k++) {
+        under[k] = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+        if (f->palette)
+            SDL_SetColors(under[k], f->palette->colors, 0, f->palette->ncolors);
+        SDL_FillRect(under[k], nullptr, k == 0 ? 0u : 0xFFFFFFFFu);
+        SDL_Rect source = { static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w), static_cast<Uint16>(h) };
+        SDL_BlitSurface(image, &source, under[k], nullptr);
+    }
+    bool same = true;
+    int drawn = 0;
+    for (int j = 0; j < h && same; j++) {
+        for (int i = 0; i < w && same; i++) {
+            Uint32 a = ReadValue(under[0], i, j);
+            if (a != ReadValue(under[1], i, j))
+                continue;   // left out by the colour key
+            drawn++;
+            same = ReadValue(target, x + i, y + j) == a;
+        }
+    }
+    SDL_FreeSurface(under[0]);
+    SDL_FreeSurface(under[1]);
+    return same && drawn > 0;
+}
+
+bool ShowsImage(SDL_Surface* target, int x, int y, SDL_Surface* image)
+{
+    return ShowsCell(target, x, y, image, 0, 0, image->w, image->h);
+}
