@@ -11,23 +11,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-// True when the screen shows each character of a block-font text in its
-// cell, 16 pixels apart from (x, y). Spaces show nothing to compare.
-static bool ShowsBlockText(int x, int y, const char* text)
-{
-    for (int i = 0; text[i]; i++, x += 16) {
-        if (text[i] == ' ')
-            continue;
-        const void* found = memchr(blockFontChars, text[i], sizeof blockFontChars);
-        if (!found)
-            return false;
-        int k = static_cast<int>(static_cast<const unsigned char*>(found) - blockFontChars);
-        if (!ShowsCell(assets.screen, x, y, assets.blockFont, (k % 32) * 16, (k / 32) * 16, 16, 16))
-            return false;
-    }
-    return true;
-}
-
 // The same for the HUD font: each glyph's columns, rows 1 and down.
 static bool ShowsHudText(int x, int y, const char* text)
 {

@@ -5,6 +5,7 @@
 #include "game/levels.h"
 #include "game/main_loop.h"
 #include "game/state.h"
+#include "screens/block_font.h"
 #include "screens/menu.h"
 
 #include <gtest/gtest.h>
@@ -140,3 +141,19 @@ bool ShowsImage(SDL_Surface* target, int x, int y, SDL_Surface* image)
 {
     return ShowsCell(target, x, y, image, 0, 0, image->w, image->h);
 }
+
+bool ShowsBlockText(int x, int y, const char* text)
+{
+    for (int i = 0; text[i]; i++, x += 16) {
+        if (text[i] == ' ')
+            continue;
+        const void* found = memchr(blockFontChars, text[i], sizeof blockFontChars);
+        if (!found)
+            return false;
+        int k = static_cast<int>(static_cast<const unsigned char*>(found) - blockFontChars);
+        if (!ShowsCell(assets.screen, x, y, assets.blockFont, (k % 32) * 16, (k / 32) * 16, 16, 16))
+            return false;
+    }
+    return true;
+}
+

@@ -30,5 +30,8 @@ bool SameRegion(SDL_Surface* a, int x, int y, SDL_Surface* b, int bx, int by, in
 bool ShowsImage(SDL_Surface* target, int x, int y, SDL_Surface* image);
 // Same as ShowsImage for the w x h cell at (sx, sy) of image.
 bool ShowsCell(SDL_Surface* target, int x, int y, SDL_Surface* image, int sx, int sy, int w, int h);
+// True when the screen shows each character of a block-font text in its
+// cell, 16 pixels apart from (x, y); spaces show nothing to compare.
+bool ShowsBlockText(int x, int y, const char* text);
 // Copy of the screen, for comparing two renderings.
 SDL_Surface* CopyScreen();

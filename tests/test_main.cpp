@@ -1,5 +1,7 @@
 // Every test runs headless: SDL must pick its dummy video driver before any
-// test initialises it, whatever the developer's shell says.
+// test initialises it, whatever the developer's shell says. Suites may start
+// SDL's video but never quit it: others keep drawing into the game's video
+// mode after them.
 #include <gtest/gtest.h>
 #include <cstdlib>
 

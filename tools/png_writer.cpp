@@ -1,0 +1,36 @@
+#include "png_writer.h"
+
+#include <png.h>
+#include <vector>
+
+bool SavePng(SDL_Surface* surface, const char* path)
+{
+    std::vector<Uint8> rgb(static_cast<size_t>(surface->w) * surface->h * 3);
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    int bpp = surface->format->BytesPerPixel;
+    for (int y = 0; y < surface->h; y++) {
+        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; x++) {
+            Uint32 pixel = 0;
+            const Uint8* p = row + x * bpp;
+            switch (bpp) {
+            case 1: pixel = *p; break;
+            case 2: pixel = *reinterpret_cast<const Uint16*>(p); break;
+            case 3: pixel = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16); break;
+            default: pixel = *reinterpret_cast<const Uint32*>(p); break;
+            }
+            Uint8* out = &rgb[(static_cast<size_t>(y) * surface->w + x) * 3];
+            SDL_GetRGB(pixel, surface->format, &out[0], &out[1], &out[2]);
+        }
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(surface->w);
+    image.height = static_cast<png_uint_32>(surface->h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) != 0;
+}
