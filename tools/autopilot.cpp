@@ -54,6 +54,7 @@ static Run PlayOnce(int frameLimit)
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     int frameLimit = argc > 1 ? atoi(argv[1]) : 400000;
     if (StartUp() != 0)
         return 1;

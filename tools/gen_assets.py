@@ -1395,7 +1395,9 @@ def ink(rows, x, y):
 # The shared palette of the background and the bricks: sixteen ramps of
 # sixteen steps. Index 0 (the first step of the first ramp) is black; the
 # background may use it, but it is the brick layer's colour key, so the
-# bricks take their darkest colours from step 1 upwards.
+# bricks take their darkest colours from step 1 upwards. Not every ramp is
+# used yet; the spare ones are there so new bricks or background details can
+# be added without changing the indices of the existing ones.
 
 RAMP_STOPS = {
     "grey":   [(0, 0, 0), (22, 22, 28), (120, 122, 134), (255, 255, 255)],
@@ -1412,7 +1414,7 @@ RAMP_STOPS = {
     "violet": [(12, 8, 26), (48, 30, 96), (130, 90, 210), (214, 190, 255)],
     "hud":    [(3, 3, 8), (10, 10, 20), (22, 22, 38), (46, 46, 70)],
     "teal":   [(2, 12, 16), (8, 40, 48), (20, 96, 104), (120, 220, 210)],
-    "navy2":  [(6, 8, 20), (10, 13, 30), (16, 20, 44), (26, 32, 66)],
+    "field":  [(6, 8, 20), (10, 13, 30), (16, 20, 44), (26, 32, 66)],
     "bronze": [(26, 14, 6), (96, 56, 26), (180, 120, 60), (255, 220, 160)],
 }
 RAMP_ORDER = list(RAMP_STOPS)
@@ -1507,8 +1509,8 @@ def brick(ramp, style):
 PF_LEFT, PF_RIGHT = 160, 480          # playfield x range, right exclusive
 LWALL = (144, 160)
 RWALL = (480, 490)
-LHUD = (0, 284, 142, 400)             # x0, y0, x1, y1 (exclusive)
-RHUD = (490, 0, 640, 92)
+LHUD = (0, 282, 144, 400)             # x0, y0, x1, y1 (exclusive)
+RHUD = (490, 0, 640, 94)
 
 
 def pillar_step(u):
@@ -1546,7 +1548,7 @@ def background():
                     t = (y - 376) / 23
                     px[y * W + x] = idx("ember", dither(0.6 + 5.5 * t * t, x, y))
                     continue
-                px[y * W + x] = idx("navy2", dither(clamp(lvl, 0, 15), x, y))
+                px[y * W + x] = idx("field", dither(clamp(lvl, 0, 15), x, y))
             elif LWALL[0] <= x < LWALL[1] or RWALL[0] <= x < RWALL[1]:
                 x0, x1 = (LWALL if x < PF_LEFT else RWALL)
                 u = (x - x0 + 0.5) / (x1 - x0)
@@ -1571,23 +1573,21 @@ def background():
             else:
                 px[y * W + x] = side_panel(x, y, stone_tone, rnd)
 
-    # Recessed HUD panels: very dark, with a lip only where they meet the
-    # stonework, so the text has nothing bright beside it.
+    # Recessed HUD panels: very dark and even, so red text reads on them,
+    # set off from the stonework by a steel ledge like the pillars'.
     for (x0, y0, x1, y1) in (LHUD, RHUD):
         for y in range(y0, y1):
             for x in range(x0, x1):
-                t = (y - y0) / max(1, y1 - y0 - 1)
-                s = dither(4.0 + 1.5 * t, x, y)
-                on_top = y0 > 0 and y < y0 + 2
-                on_bottom = y1 < H and y >= y1 - 2
-                on_left = x0 > 0 and x < x0 + 2
-                on_right = x1 < PF_LEFT and x >= x1 - 2
-                if on_top or on_left:
-                    s = 1 if (y == y0 or x == x0) else 2
-                if on_bottom or on_right:
-                    edge_out = (y == y1 - 1) if on_bottom else (x == x1 - 1)
-                    px[y * W + x] = idx("stone", 9 if edge_out else 6)
+                if y0 > 0 and y < y0 + 4:
+                    px[y * W + x] = idx("steel", (1, 10, 7, 3)[y - y0])
                     continue
+                if y1 < H and y >= y1 - 4:
+                    px[y * W + x] = idx("steel", (9, 7, 4, 1)[y - (y1 - 4)])
+                    continue
+                t = (y - y0) / (y1 - y0 - 1)
+                s = dither(4.0 + 1.5 * t, x, y)
+                if y0 > 0 and y == y0 + 4:
+                    s = 1           # the ledge's shadow
                 px[y * W + x] = idx("hud", s)
     return px
 
@@ -1643,7 +1643,9 @@ def block_font():
             continue
         rows = BLOCK_GLYPHS[key]
         gw = len(rows[0])
-        cx = (k % 32) * 16 + (15 - (2 * gw + 1)) // 2 + (1 if gw * 2 + 1 < 15 else 0)
+        # Centred, but never into the cell's last column: with the shadow a
+        # glyph is 2*gw+1 wide and column 15 stays clear for the gap.
+        cx = (k % 32) * 16 + min((16 - 2 * gw) // 2, 14 - 2 * gw)
         cy = (k // 32) * 16
         face = SYMBOL_FACE.get(key, GOLD_FACE)
         dark = FONT_SHADOW_SYM if key in SYMBOL_FACE else FONT_SHADOW
@@ -1675,6 +1677,8 @@ def block_font():
 # HUD font: marker row, 24-bit, white on black.
 
 MARKER = (255, 0, 255)
+# A grey drop shadow: the start-up recolouring scales it to a dark red that
+# lifts the text off the background. None leaves the glyphs bare.
 HUD_SHADOW = (40, 40, 40)
 HUD_ROWS = 9          # design rows: 7 above the baseline, 2 below
 HUD_HEIGHT = 1 + HUD_ROWS * 2 + 2   # marker row, glyph, shadow, blank row
@@ -1686,7 +1690,6 @@ def hud_font():
     W = 1 + sum(w + 1 for w in widths)
     H = HUD_HEIGHT
     px = [(0, 0, 0)] * (W * H)
-    x = 0
     px[0] = MARKER
     x = 1
     for c, w in zip(codes, widths):
@@ -1700,7 +1703,7 @@ def hud_font():
                     for dx in range(2):
                         sx = x + gx * 2 + dx + 1
                         sy = 1 + gy * 2 + dy + 1
-                        if px[sy * W + sx] != (255, 255, 255):
+                        if HUD_SHADOW and px[sy * W + sx] != (255, 255, 255):
                             px[sy * W + sx] = HUD_SHADOW
                         px[(1 + gy * 2 + dy) * W + x + gx * 2 + dx] = (255, 255, 255)
         x += w
@@ -1724,9 +1727,8 @@ def title():
     ox = (W - (cols * SX + depth)) // 2
     oy = (H - (7 * SY + depth)) // 2
     mask = [[False] * W for _ in range(H)]
-    letter_of = [[-1] * W for _ in range(H)]
     gx0 = 0
-    for li, ch in enumerate(word):
+    for ch in word:
         rows = BLOCK_GLYPHS[ch]
         gw = len(rows[0])
         for gy in range(7):
@@ -1745,7 +1747,6 @@ def title():
                         X = ox + (gx0 + gx) * SX + u
                         Y = oy + gy * SY + v
                         mask[Y][X] = True
-                        letter_of[Y][X] = li
         gx0 += gw + gap
 
     def m(x, y):
@@ -1772,9 +1773,10 @@ def title():
             bx = (x - ox + off) // 12
             key = (course, bx)
             if key not in brick_tone:
-                brick_tone[key] = rnd.uniform(-0.06, 0.06)
-            t = ly / (7 * SY - 1)
-            col = sample(face_stops, clamp(t + brick_tone[key], 0, 1))
+                brick_tone[key] = rnd.choice((-0.05, 0, 0.05))
+            # Whole steps of shade keep the title within one 8-bit palette.
+            t = round((ly / (7 * SY - 1) + brick_tone[key]) * 20) / 20
+            col = sample(face_stops, clamp(t, 0, 1))
             # Mortar lines give every letter a laid-brick face.
             if ly % 5 == 4 or (x - ox + off) % 12 == 11:
                 col = shade(col, 0.72)
@@ -1965,7 +1967,7 @@ def main():
     block_font()
     hud_font()
     w, h, px = title()
-    save_opaque("VALIKKO.png", w, h, px) if len(set(px)) <= 256 else save_rgb("VALIKKO.png", w, h, px)
+    save_opaque("VALIKKO.png", w, h, px)
     panel()
     bat()
     ball()

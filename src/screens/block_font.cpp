@@ -40,3 +40,8 @@ int BlockTextCenterX(const char* text, int centre)
 {
     return centre - 8 * static_cast<int>(strlen(text));
 }
+
+void DrawBlockTextCentred(const char* text, int centre, int y, SDL_Surface* surface)
+{
+    DrawBlockText(BlockTextCenterX(text, centre), y, text, surface);
+}

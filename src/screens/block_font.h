@@ -8,3 +8,4 @@ extern const unsigned char blockFontChars[64];
 void DrawBlockText(int x, int y, const char* text, SDL_Surface* surface);
 // The left x that centres a block-font text on the given column.
 int BlockTextCenterX(const char* text, int centre);
+void DrawBlockTextCentred(const char* text, int centre, int y, SDL_Surface* surface);

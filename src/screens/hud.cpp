@@ -9,9 +9,11 @@
 // centre on 323.
 constexpr int panelCentre = 323;
 
-static void DrawPanelLine(const char* text, int y)
+void ComposePanelLines(PanelLines& lines)
 {
-    DrawBlockText(BlockTextCenterX(text, panelCentre), y, text, assets.screen);
+    snprintf(lines.level, sizeof lines.level, "LEVEL %d", game.level);
+    snprintf(lines.lives, sizeof lines.lives, "LIVES %d", game.lives);
+    snprintf(lines.score, sizeof lines.score, "SCORE %d", game.score);
 }
 
 void DrawResultPanel()
@@ -20,18 +22,13 @@ void DrawResultPanel()
     SDL_Rect at = { 163, 100, 0, 0 };
     SDL_BlitSurface(assets.panelImage, nullptr, assets.screen, &at);
 
-    char levelText[128];
-    char livesText[128];
-    char scoreText[128];
-    snprintf(levelText, sizeof levelText, "LEVEL %d", game.level);
-    snprintf(livesText, sizeof livesText, "LIVES %d", game.lives);
-    snprintf(scoreText, sizeof scoreText, "SCORE %d", game.score);
-
+    PanelLines lines;
+    ComposePanelLines(lines);
     DrawBlockText(243, 144, game.panelState == 1 ? "WELL DONE!" : "GO FOR IT!", assets.screen);
-    DrawPanelLine(levelText, 176);
-    DrawPanelLine(livesText, 192);
+    DrawBlockTextCentred(lines.level, panelCentre, 176, assets.screen);
+    DrawBlockTextCentred(lines.lives, panelCentre, 192, assets.screen);
     DrawBlockText(235, 208, "PRESS ENTER", assets.screen);
-    DrawPanelLine(scoreText, 240);
+    DrawBlockTextCentred(lines.score, panelCentre, 240, assets.screen);
 }
 
 void DrawHud()

@@ -1,9 +1,9 @@
 #include "screens/menu.h"
 #include "game/state.h"
 #include "screens/block_font.h"
+#include "screens/hud.h"
 
 #include <cmath>
-#include <cstdio>
 
 const char scrollText[scrollLength + 1] = "PRESS ENTER";
 double scrollPhase[scrollLength];
@@ -36,10 +36,8 @@ const char* RatingFor(int score)
     return nullptr;
 }
 
-static void DrawCentred(const char* text, int y)
-{
-    DrawBlockText(BlockTextCenterX(text, 320), y, text, assets.screen);
-}
+// The menu's panel stands in the middle of the screen.
+constexpr int menuCentre = 320;
 
 static void DrawWave()
 {
@@ -64,23 +62,18 @@ static void DrawEndOfGamePanel()
     SDL_Rect at = { 160, 100, 0, 0 };
     SDL_BlitSurface(assets.panelImage, nullptr, assets.screen, &at);
 
-    char levelText[128];
-    char livesText[128];
-    char scoreText[128];
-    snprintf(levelText, sizeof levelText, "LEVEL %d", game.level);
-    snprintf(livesText, sizeof livesText, "LIVES %d", game.lives);
-    snprintf(scoreText, sizeof scoreText, "SCORE %d", game.score);
-
+    PanelLines lines;
+    ComposePanelLines(lines);
     if (game.gameCompleted == 0) {
         DrawBlockText(251, 144, "GAME OVER", assets.screen);
-        DrawCentred(levelText, 176);
-        DrawCentred(livesText, 192);
+        DrawBlockTextCentred(lines.level, menuCentre, 176, assets.screen);
+        DrawBlockTextCentred(lines.lives, menuCentre, 192, assets.screen);
         DrawBlockText(232, 208, "PRESS ENTER", assets.screen);
-        DrawCentred(scoreText, 240);
+        DrawBlockTextCentred(lines.score, menuCentre, 240, assets.screen);
     } else {
         DrawBlockText(192, 176, "CONGRATULATIONS!", assets.screen);
         DrawBlockText(208, 192, "GAME COMPLETED", assets.screen);
-        DrawCentred(scoreText, 224);
+        DrawBlockTextCentred(lines.score, menuCentre, 224, assets.screen);
     }
 }
 
@@ -94,11 +87,11 @@ void DrawMenuScreen()
     if (game.gamePlayed == 1) {
         const char* rating = RatingFor(game.score);
         if (rating)
-            DrawCentred(rating, 327);
+            DrawBlockTextCentred(rating, menuCentre, 327, assets.screen);
     }
 
     DrawBlockText(256, 359, "MUSIC BY", assets.screen);
-    DrawCentred(creditLine, 375);
+    DrawBlockTextCentred(creditLine, menuCentre, 375, assets.screen);
 
     if (game.panelState == 1)
         DrawEndOfGamePanel();
