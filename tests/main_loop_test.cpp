@@ -231,3 +231,33 @@ TEST(Program, RunsUntilAskedToCloseThenExitsWithCodeZero)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST_F(MainLoop, TheFrameThatFindsEveryLevelClearedShowsTheCompletionPanel)
+{
+    // Enter on the last "WELL DONE!" panel, after a long frame in which the
+    // ball has already dropped below the playfield with a spare life left.
+    game.inMenu = 0;
+    game.panelState = 0;
+    game.newGameRequested = 0;
+    game.gamePlayed = 1;
+    game.level = 11;
+    game.levelSetupPending = 1;
+    game.lives = 2;
+    game.score = 2101;
+    game.ballX = 300;
+    game.ballY = 390;
+    game.ballDY = 2;
+    RunFrame();
+    EXPECT_EQ(game.gameCompleted, 1);
+    EXPECT_EQ(game.inMenu, 1);
+    EXPECT_EQ(game.panelState, 1);
+    EXPECT_EQ(game.lives, 2);
+
+    RunFrame();
+    EXPECT_TRUE(ShowsBlockText(192, 176, "CONGRATULATIONS!"));
+
+    // Closing that panel clears the mark, so the next game over reads so.
+    HandleKeyDown(SDLK_RETURN);
+    EXPECT_EQ(game.gameCompleted, 0);
+    EXPECT_EQ(game.inMenu, 1);
+}
