@@ -90,7 +90,6 @@ void PrintTo(const ImageRule& rule, std::ostream* out)
 class GfxFiles : public testing::Test {
 protected:
     static void SetUpTestSuite() { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 };
 
 class GfxImage : public GfxFiles, public testing::WithParamInterface<ImageRule> {};
