@@ -66,8 +66,8 @@ int main(int argc, char** argv)
     PlayUntil(pilot, [] {
         int falling = 0;
         for (int i = 1; i <= game.debrisCount; i++)
-            falling += debrisTable[i].active && debrisTable[i].y < 400;
-        return game.bricksLeft <= 9 && falling >= 2;
+            falling += debrisTable[i].active && debrisTable[i].y > 150 && debrisTable[i].y < 340;
+        return game.bricksLeft <= 10 && falling >= 2;
     });
     Save("play_half_cleared");
 
