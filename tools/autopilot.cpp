@@ -4,8 +4,11 @@
 // of the second run matches the first. Run it from the repository root.
 #include "../tests/autopilot.h"
 
+#include "screens/menu.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 struct Run {
@@ -19,6 +22,7 @@ struct Run {
 static Run PlayOnce(int frameLimit)
 {
     game = GameState{};
+    memset(scrollPhase, 0, sizeof scrollPhase);
     manualClock = ManualClock{};
     manualClock.enabled = 1;
     srand(1);

@@ -8,7 +8,7 @@
 // a level's bricks, then three small colour-keyed sprites (bat, ball and a
 // falling brick). No flip: only the blits are timed.
 //
-// Run from the repository root (it reads GFX/):  build-art/tools/blit_bench
+// Run from the repository root (it reads GFX/):  build/tools/blit_bench
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>

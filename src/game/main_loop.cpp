@@ -84,7 +84,7 @@ int StartUp()
     }
     atexit(SDL_Quit);
     assets.screen = SDL_SetVideoMode(640, 400, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
-    SDL_WM_SetCaption("Brickfall - from the Brickfall team, with thanks for playing", "");
+    SDL_WM_SetCaption("Brickfall - send feedback to the Brickfall team", "");
     if (!assets.screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());
         return 1;
