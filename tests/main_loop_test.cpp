@@ -226,7 +226,14 @@ TEST(Program, AMissingImageIsNamedAndEndsTheProgramWithCodeOne)
 // A close request (SDL turns SIGTERM into one) ends the real program with code 0.
 TEST(Program, RunsUntilAskedToCloseThenExitsWithCodeZero)
 {
-    std::string command = "SDL_VIDEODRIVER=dummy '" BRICKFALL_EXE "' & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
+    // SIGTERM is only a close request once SDL has taken the signal over:
+    // wait for that, then a moment more for the loop to run.
+    std::string command =
+        "SDL_VIDEODRIVER=dummy '" BRICKFALL_EXE "' & pid=$!; "
+        "for i in $(seq 200); do "
+        "  mask=$(awk '/^SigCgt/ {print $2}' /proc/$pid/status 2>/dev/null); "
+        "  [ -n \"$mask\" ] && [ $((0x$mask & 0x4000)) -ne 0 ] && break; sleep 0.05; "
+        "done; sleep 1; kill -TERM $pid; wait $pid";
     int status = system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
