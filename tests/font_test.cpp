@@ -176,6 +176,24 @@ protected:
         }
     }
 
+    // A second font, every glyph 7 pixels wide, made current as it is built.
+    FontInfo* AddWideFont()
+    {
+        SDL_Surface* image = NewSurface(17, 4);
+        if (image == nullptr) {
+            return nullptr;
+        }
+        Fill(image, Ink(image, 1));
+        PutPixel(image, 0, 0, Marker(image));
+        PutPixel(image, 8, 0, Marker(image));
+        PutPixel(image, 16, 0, Marker(image));
+        FontInfo* wide = FontFromSurface(image);
+        if (wide != nullptr) {
+            fonts.push_back(wide);
+        }
+        return wide;
+    }
+
     SDL_Surface* Canvas(int w, int h = 10)
     {
         SDL_Surface* s = NewSurface(w, h);
@@ -416,15 +434,8 @@ TEST_F(FontTest, DrawTextAdvancesByEachGlyph)
 TEST_F(FontTest, ExplicitFontFormsIgnoreTheCurrentFont)
 {
     // A current font whose glyphs are all 7 pixels wide would shift everything.
-    SDL_Surface* image = NewSurface(17, 4);
-    ASSERT_NE(image, nullptr);
-    Fill(image, Ink(image, 1));
-    PutPixel(image, 0, 0, Marker(image));
-    PutPixel(image, 8, 0, Marker(image));
-    PutPixel(image, 16, 0, Marker(image));
-    FontInfo* other = FontFromSurface(image);
+    FontInfo* other = AddWideFont();
     ASSERT_NE(other, nullptr);
-    fonts.push_back(other);
     ASSERT_EQ(FontCurrent(), other);
 
     EXPECT_EQ(FontTextWidthWith(font, "ab"), 10);
@@ -506,15 +517,8 @@ TEST_F(FontTest, JustifiedSpreadsWordsToTheRightEdge)
 TEST_F(FontTest, PrintFormsFormatThenDrawLikeTheirDrawForm)
 {
     // The explicit forms get a font that is not current.
-    SDL_Surface* image = NewSurface(17, 4);
-    ASSERT_NE(image, nullptr);
-    Fill(image, Ink(image, 1));
-    PutPixel(image, 0, 0, Marker(image));
-    PutPixel(image, 8, 0, Marker(image));
-    PutPixel(image, 16, 0, Marker(image));
-    FontInfo* wide = FontFromSurface(image);
+    FontInfo* wide = AddWideFont();
     ASSERT_NE(wide, nullptr);
-    fonts.push_back(wide);
     FontSetCurrent(font);
 
     const char* text = "ab 42 x";
