@@ -1,4 +1,4 @@
-#include "game/main_loop.h"
+#include "app/main_loop.h"
 
 int main(int, char**)
 {

@@ -1,7 +1,7 @@
 #include "support.h"
 
 #include "game/bonus.h"
-#include "game/main_loop.h"
+#include "app/main_loop.h"
 #include "game/state.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "support.h"
 
-#include "game/clock.h"
-#include "game/main_loop.h"
+#include "app/clock.h"
+#include "app/main_loop.h"
 #include "game/state.h"
 
 #include <gtest/gtest.h>

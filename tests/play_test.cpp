@@ -2,7 +2,7 @@
 
 #include "game/bonus.h"
 #include "game/levels.h"
-#include "game/main_loop.h"
+#include "app/main_loop.h"
 #include "game/play.h"
 #include "game/state.h"
 

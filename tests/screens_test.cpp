@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "game/main_loop.h"
+#include "app/main_loop.h"
 #include "game/state.h"
 #include "gfx/font.h"
 #include "screens/block_font.h"

@@ -1,9 +1,9 @@
 #include "support.h"
 
 #include "game/bonus.h"
-#include "game/clock.h"
+#include "app/clock.h"
 #include "game/levels.h"
-#include "game/main_loop.h"
+#include "app/main_loop.h"
 #include "game/state.h"
 #include "screens/block_font.h"
 #include "screens/menu.h"

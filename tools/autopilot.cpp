@@ -2,7 +2,7 @@
 //   autopilot [frame limit]
 // It plays the game twice from the same start and checks that every frame
 // of the second run matches the first. Run it from the repository root.
-#include "../tests/autopilot.h"
+#include "autopilot.h"
 
 #include "screens/menu.h"
 

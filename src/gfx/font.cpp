@@ -1,8 +1,8 @@
 #include "gfx/font.h"
 
+#include "gfx/image.h"
 #include "gfx/pixel.h"
 
-#include <SDL_image.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +67,7 @@ FontInfo* FontLoad(const char* path)
     if (font == nullptr) {
         return nullptr;
     }
-    SDL_Surface* image = IMG_Load(path);
+    SDL_Surface* image = ImageLoad(path);
     if (image == nullptr) {
         free(font);
         return nullptr;

@@ -1,10 +1,11 @@
-#include "game/main_loop.h"
+#include "app/main_loop.h"
+#include "app/clock.h"
 #include "game/bonus.h"
-#include "game/clock.h"
 #include "game/levels.h"
 #include "game/play.h"
 #include "game/state.h"
 #include "gfx/font.h"
+#include "gfx/image.h"
 #include "screens/hud.h"
 #include "screens/layers.h"
 #include "screens/menu.h"
@@ -26,7 +27,7 @@ static SDL_Surface* LoadImage(const char* file, int* failed)
         return nullptr;
     char path[256];
     snprintf(path, sizeof path, "GFX/%s", file);
-    SDL_Surface* image = IMG_Load(path);
+    SDL_Surface* image = ImageLoad(path);
     if (!image) {
         printf("Unable to load %s: %s\n", path, IMG_GetError());
         *failed = 1;

@@ -1,4 +1,4 @@
-#include "game/clock.h"
+#include "app/clock.h"
 
 ManualClock manualClock;
 

@@ -3,8 +3,8 @@
 // manual clock, so a run is the same every time.
 #pragma once
 
-#include "game/clock.h"
-#include "game/main_loop.h"
+#include "app/clock.h"
+#include "app/main_loop.h"
 #include "game/state.h"
 
 #include <SDL.h>
