@@ -251,4 +251,62 @@ TEST_F(GfxFiles, HudFontMarksEveryPrintableGlyph)
     EXPECT_GT(ink, 94 * 8);
 }
 
+
+// The desktop icon, one PNG per size under data/icons/hicolor: each must be
+// there at its size and show the brick and the ball, not an empty tile.
+class IconFile : public GfxFiles, public testing::WithParamInterface<int> {};
+
+TEST_P(IconFile, HasItsSizeAndShowsBrickAndBall)
+{
+    const int size = GetParam();
+    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+    const std::string path = "data/icons/hicolor/" + dim + "/apps/brickfall.png";
+    Surface icon(IMG_Load(path.c_str()));
+    ASSERT_TRUE(icon) << path << ": " << IMG_GetError();
+    EXPECT_EQ(icon->w, size);
+    EXPECT_EQ(icon->h, size);
+    const int bpp = icon->format->BytesPerPixel;
+    ASSERT_TRUE(bpp == 3 || bpp == 4) << bpp << " bytes per pixel";
+
+    if (SDL_MUSTLOCK(icon.get())) {
+        ASSERT_EQ(SDL_LockSurface(icon.get()), 0);
+    }
+    int opaque = 0;
+    int red = 0;
+    int bright = 0;
+    for (int y = 0; y < icon->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch;
+        for (int x = 0; x < icon->w; ++x) {
+            Uint32 value = 0;
+            for (int i = 0; i < bpp; ++i) {
+                const int shift = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 8 * (bpp - 1 - i) : 8 * i;
+                value |= Uint32{row[x * bpp + i]} << shift;
+            }
+            Uint8 r = 0;
+            Uint8 g = 0;
+            Uint8 b = 0;
+            Uint8 a = 0;
+            SDL_GetRGBA(value, icon->format, &r, &g, &b, &a);
+            if (a < 128) {
+                continue;
+            }
+            ++opaque;
+            red += r > g + 80 && r > b + 80;        // the brick
+            bright += r > 170 && g > 170 && b > 190; // the lit side of the ball
+        }
+    }
+    if (SDL_MUSTLOCK(icon.get())) {
+        SDL_UnlockSurface(icon.get());
+    }
+    const int area = size * size;
+    EXPECT_GE(opaque, area * 3 / 4) << "the tile fills most of the icon";
+    EXPECT_GE(red, area / 16) << "the brick is missing or too small";
+    EXPECT_GE(bright, 1) << "the ball's highlight is missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hicolor, IconFile, testing::Values(16, 32, 48, 64, 128, 256),
+                         [](const testing::TestParamInfo<int>& param) {
+                             return "Size" + std::to_string(param.param);
+                         });
+
 }

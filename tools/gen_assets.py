@@ -1952,6 +1952,135 @@ def wall_strip():
 
 
 # --------------------------------------------------------------------------
+# The desktop icon: a brick and the ball on a dark playfield tile, in the
+# colours of the game's own red brick and ball. It is drawn at every size
+# from the same shapes, measured in fractions of the icon, and each pixel
+# averages a grid of samples, so the edges stay clean down to 16 px.
+
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+ICONS = os.path.join(ROOT, "data", "icons", "hicolor")
+
+
+def rounded_box(u, v, x0, y0, x1, y1, r):
+    """Signed distance (negative inside) to a rectangle with round corners."""
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    qx = abs(u - cx) - ((x1 - x0) / 2 - r)
+    qy = abs(v - cy) - ((y1 - y0) / 2 - r)
+    outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+    return outside + min(max(qx, qy), 0.0) - r
+
+
+def icon_colour(u, v, px):
+    """Colour at (u, v) in 0..1 across the icon, or None where it is clear.
+    px is one pixel in the same units, so rims keep a pixel or more."""
+    # The tile: the playfield's navy, the pit glowing at the bottom, and a
+    # steel rim like the pillars'.
+    # Room round the tile where there are pixels to spare.
+    m = 0.0 if px > 0.05 else 1.0 / 32
+    rim = max(px * 1.2, 0.024)
+    d = rounded_box(u, v, m, m, 1.0 - m, 1.0 - m, 0.17)
+    if d > 0:
+        return None
+    if d > -rim:
+        return sample([(28, 32, 48), (150, 162, 190), (232, 238, 250)], 1.0 - v * 0.8)
+    col = sample([(10, 13, 30), (16, 20, 44), (30, 38, 78)], v)
+    if v > 0.78:
+        col = mix(col, (120, 30, 40), ((v - 0.78) / 0.22) ** 2 * 0.8)
+    if px < 0.03 and (int((u + v) * 10) != int((u + v) * 10 - 0.02) or
+                      int((u - v + 1) * 10) != int((u - v + 1) * 10 - 0.02)):
+        col = mix(col, (60, 72, 130), 0.35)      # faint lattice, large sizes only
+
+    # The brick, the red one from the game with its bevel: light on top and
+    # left, shadow on the bottom and right, a darker outline all round.
+    bx0, by0, bx1, by1 = 0.13, 0.15, 0.87, 0.45
+    if bx0 <= u < bx1 and by0 <= v < by1:
+        edge = max(px, 0.03)
+        bevel = max(px, 0.055)
+        dl, dr, dt, db = u - bx0, bx1 - u, v - by0, by1 - v
+        if min(dl, dr, dt, db) < edge:
+            return (54, 8, 8)
+        dl, dr, dt, db = dl - edge, dr - edge, dt - edge, db - edge
+        m = min(dl, dr, dt, db)
+        if m < bevel:
+            if m == dt:
+                return (255, 196, 140)
+            if m == dl:
+                return (248, 130, 72)
+            if m == db:
+                return (112, 18, 16)
+            return (140, 24, 20)
+        t = (v - by0) / (by1 - by0)
+        face = sample([(244, 96, 44), (214, 58, 30), (170, 32, 22)], t)
+        if px < 0.03 and abs(v - (by0 + by1) / 2) < 0.008 and 0.3 < u < 0.7:
+            face = shade(face, 0.8)                # the brick's middle seam
+        return face
+
+    # The ball, shaded like the sprite: lit from the upper left, darker rim.
+    cx, cy, r = 0.63, 0.68, 0.18
+    dx, dy = (u - cx) / r, (v - cy) / r
+    r2 = dx * dx + dy * dy
+    if r2 <= 1.0:
+        light = (-0.55, -0.62, 0.56)
+        n = math.sqrt(sum(c * c for c in light))
+        dz = math.sqrt(1.0 - r2)
+        lam = max(0.0, (dx * light[0] + dy * light[1] + dz * light[2]) / n)
+        level = 0.12 + 0.66 * lam + 0.6 * lam ** 30
+        col = sample([(24, 30, 60), (70, 86, 140), (140, 160, 214), (210, 224, 250),
+                      (255, 255, 255)], level)
+        if r2 > 0.78:
+            col = shade(col, 0.6)
+        return col
+    # A soft shadow under the ball keeps it off the field.
+    sd = math.hypot(u - cx - 0.03, v - cy - 0.035) / r
+    if sd < 1.15:
+        col = shade(col, 0.55 + 0.45 * max(0.0, (sd - 0.85) / 0.3))
+
+    # The bat at the bottom, chrome with red caps, where there is room.
+    if px < 0.05:
+        ax0, ay0, ax1, ay1 = 0.18, 0.86, 0.56, 0.92
+        if rounded_box(u, v, ax0, ay0, ax1, ay1, (ay1 - ay0) / 2) <= 0:
+            t = (v - ay0) / (ay1 - ay0)
+            cap = u < ax0 + 0.06 or u > ax1 - 0.06
+            stops = ([(255, 200, 180), (236, 72, 48), (84, 10, 16)] if cap else
+                     [(250, 252, 255), (150, 160, 184), (28, 30, 44)])
+            return sample(stops, t)
+    return col
+
+
+def icon(size):
+    """One icon as RGBA: every pixel averages n x n samples of icon_colour,
+    fewer on the large sizes, where a pixel is small anyway."""
+    n = 8 if size <= 64 else 4
+    px = 1.0 / size
+    im = Image.new("RGBA", (size, size))
+    data = []
+    for y in range(size):
+        for x in range(size):
+            acc = [0, 0, 0]
+            hits = 0
+            for sy in range(n):
+                for sx in range(n):
+                    c = icon_colour((x + (sx + 0.5) / n) * px, (y + (sy + 0.5) / n) * px, px)
+                    if c is not None:
+                        hits += 1
+                        for i in range(3):
+                            acc[i] += c[i]
+            if hits == 0:
+                data.append((0, 0, 0, 0))
+            else:
+                data.append(tuple(int(round(a / hits)) for a in acc) +
+                            (int(round(255 * hits / (n * n))),))
+    im.putdata(data)
+    folder = os.path.join(ICONS, "%dx%d" % (size, size), "apps")
+    os.makedirs(folder, exist_ok=True)
+    im.save(os.path.join(folder, "brickfall.png"), optimize=False)
+
+
+def icons():
+    for size in ICON_SIZES:
+        icon(size)
+
+# --------------------------------------------------------------------------
 
 def main():
     os.makedirs(GFX, exist_ok=True)
@@ -1972,6 +2101,7 @@ def main():
     bat()
     ball()
     wall_strip()
+    icons()
 
 
 if __name__ == "__main__":
