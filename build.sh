@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
-          libgtest-dev libbenchmark-dev libpng-dev)
+          libgtest-dev libbenchmark-dev libpng-dev clang-format clang-tidy
+          xvfb xdotool x11-apps x11-utils imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +26,7 @@ cmake --build build -j "$(nproc)"
 
 case "${1:-play}" in
     play) exec ./build/brickfall ;;
-    test) cd build && exec ctest --output-on-failure ;;
+    test) cd build && exec ctest --output-on-failure -j "$(nproc)" ;;
     build) ;;
     *) echo "usage: $0 [play|test|build]" >&2; exit 2 ;;
 esac

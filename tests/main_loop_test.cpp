@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 class MainLoop : public testing::Test {
 protected:
@@ -199,28 +201,180 @@ TEST_F(MainLoop, HeldArrowsMoveTheBatByThePreviousFrameInEveryState)
     EXPECT_EQ(game.batX, 145);
 }
 
-// The real program, started from a folder whose GFX lacks one image.
-TEST(Program, AMissingImageIsNamedAndEndsTheProgramWithCodeOne)
+// The real program, run to its end with a time limit, so a hang shows as a
+// failure instead of stopping the suite.
+struct ProgramRun {
+    int exited = 0;     // 0 when it had to be killed
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// At most limit bytes: a program that fails by flooding its output should
+// not flood the test log too.
+static std::string ReadWhole(const std::filesystem::path& path, size_t limit = 1 << 20)
+{
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return text;
+    char buffer[4096];
+    size_t got;
+    while (text.size() < limit && (got = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, got);
+    fclose(f);
+    return text.substr(0, limit);
+}
+
+// Runs the game in dir with the environment changes in envArgs (as for
+// env(1)), killed after 10 seconds.
+static ProgramRun RunProgram(const std::filesystem::path& dir, const std::string& envArgs)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("brickfall-missing-" + std::to_string(getpid()));
+    fs::path out = fs::temp_directory_path() / ("brickfall-out-" + std::to_string(getpid()));
+    fs::path err = fs::temp_directory_path() / ("brickfall-err-" + std::to_string(getpid()));
+    std::string command = "cd '" + dir.string() + "' && env " + envArgs + " timeout -s KILL 10 '" BRICKFALL_EXE
+                          "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    int status = system(command.c_str());
+    ProgramRun run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exited = WIFEXITED(status) && run.code != 128 + SIGKILL && run.code != 124;
+    run.out = ReadWhole(out, 4096);
+    run.err = ReadWhole(err, 4096);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+// A copy of GFX/ in a fresh folder, with one file replaced by the given
+// bytes (or left out when bytes is null).
+static std::filesystem::path GfxCopyWith(const char* file, const std::string* bytes)
+{
+    namespace fs = std::filesystem;
+    static int made = 0;
+    fs::path dir = fs::temp_directory_path() / ("brickfall-gfx-" + std::to_string(getpid()) + "-" + std::to_string(made++));
+    fs::remove_all(dir);
     fs::create_directories(dir / "GFX");
     for (const auto& entry : fs::directory_iterator("GFX"))
-        if (entry.path().filename() != "B3.png")
+        if (entry.path().filename() != file)
             fs::copy_file(entry.path(), dir / "GFX" / entry.path().filename());
-    std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy '" BRICKFALL_EXE "' 2>/dev/null";
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    char line[512] = {};
-    std::string text;
-    while (fgets(line, sizeof line, out))
-        text += line;
-    int status = pclose(out);
-    fs::remove_all(dir);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(text.rfind("Unable to load GFX/B3.png: ", 0), 0u) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    if (bytes != nullptr) {
+        FILE* f = fopen((dir / "GFX" / file).c_str(), "wb");
+        fwrite(bytes->data(), 1, bytes->size(), f);
+        fclose(f);
+    }
+    return dir;
+}
+
+static void PutBigEndian(std::string& to, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        to += static_cast<char>((value >> shift) & 0xff);
+}
+
+static std::string Chunk(const char* type, const std::string& data)
+{
+    std::string chunk;
+    PutBigEndian(chunk, static_cast<uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    chunk += body;
+    PutBigEndian(chunk, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    return chunk;
+}
+
+// The smallest file that made image loading spin for ever: a valid 1x1
+// header, then a text chunk cut off right after its 8-byte header.
+static std::string TruncatedTextChunkPng()
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    PutBigEndian(header, 1);
+    PutBigEndian(header, 1);
+    header += std::string("\x08\x00\x00\x00\x00", 5);
+    png += Chunk("IHDR", header);
+    PutBigEndian(png, 16);
+    png += "tEXt";
+    return png;
+}
+
+TEST(Program, AMissingImageIsNamedAndEndsTheProgramWithCodeOne)
+{
+    std::filesystem::path dir = GfxCopyWith("B3.png", nullptr);
+    ProgramRun run = RunProgram(dir, "SDL_VIDEODRIVER=dummy");
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out.rfind("Unable to load GFX/B3.png: ", 0), 0u) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+}
+
+TEST(Program, ADamagedImageIsNamedAtOnceAndQuietly)
+{
+    ASSERT_EQ(TruncatedTextChunkPng().size(), 41u);
+    std::string bat = ReadWhole("GFX/MAILA.png");
+    std::string background = ReadWhole("GFX/TAUSTA.png");
+    ASSERT_GT(bat.size(), 100u);
+    struct Case {
+        const char* file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "64font.png", TruncatedTextChunkPng() },          // the first image loaded
+        { "parafont.png", TruncatedTextChunkPng() },        // the HUD font
+        { "TAUSTA.png", background.substr(0, background.size() / 2) },    // cut inside the image data
+        { "MAILA.png", bat.substr(0, bat.size() - 12) },    // IEND missing
+        { "PALLO.png", "not an image at all\n" },
+        { "B2.png", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::path dir = GfxCopyWith(c.file, &c.bytes);
+        ProgramRun run = RunProgram(dir, "SDL_VIDEODRIVER=dummy");
+        std::filesystem::remove_all(dir);
+        EXPECT_TRUE(run.exited) << "killed after the time limit";
+        EXPECT_EQ(run.code, 1);
+        std::string prefix = std::string("Unable to load GFX/") + c.file + ": ";
+        EXPECT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
+        EXPECT_GT(run.out.size(), prefix.size() + 1) << "no reason given";
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// With no display and no driver asked for, SDL would fall back to one that
+// shows nothing and the game would run unseen for ever.
+TEST(Program, WithoutADisplayItSaysSoAndEndsWithCodeOne)
+{
+    ProgramRun run = RunProgram(std::filesystem::current_path(), "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_TRUE(run.exited) << "killed after the time limit";
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "Unable to set 640x400 video: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+}
+
+TEST_F(MainLoop, FramesAcrossTheTickCounterWrapKeepTheirLength)
+{
+    // SDL's tick counter wraps after 2^32 ms (49.7 days of play).
+    game.lastTicks = 0xFFFFFFFAu;
+    manualClock.now = 10;       // 16 ms later
+    RunFrame();
+    EXPECT_EQ(game.frameDelta, FrameDeltaFromMs(16));
+    EXPECT_EQ(game.lastTicks, 10u);
+    EXPECT_EQ(manualClock.slept, 0u);
+
+    // A short frame across the wrap still waits for the 10 ms floor.
+    game.lastTicks = 0xFFFFFFFDu;
+    manualClock.now = 2;        // 5 ms later
+    RunFrame();
+    EXPECT_EQ(manualClock.slept, 5u);
+    EXPECT_EQ(game.frameDelta, FrameDeltaFromMs(10));
+    EXPECT_EQ(game.lastTicks, 7u);
+
+    // And the bat moves by that frame's time, not by some 2^32 ms.
+    HoldKey(SDLK_RIGHT, true);
+    int32_t before = game.batX;
+    manualClock.now = 17;
+    RunFrame();
+    EXPECT_EQ(game.batX, before + 5);
 }
 
 // A close request (SDL turns SIGTERM into one) ends the real program with code 0.

@@ -5,9 +5,13 @@
 
 #include "app/clock.h"
 #include "app/main_loop.h"
+#include "game/bonus.h"
+#include "game/levels.h"
 #include "game/state.h"
+#include "screens/menu.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <cstring>
 
 struct Autopilot {
@@ -80,4 +84,97 @@ inline Uint64 ScreenChecksum()
         }
     }
     return hash;
+}
+
+// Frames drawn into a plain software surface of the screen's own pixel
+// format instead of the video surface. Every blit and fill lands on the same
+// pixel values; only the flip, which under the compatibility library converts
+// and presents the whole screen and costs most of a headless frame, becomes a
+// no-op (SDL_Flip only presents the video surface). Used where a test or a
+// tool plays hundreds of thousands of frames.
+struct OffscreenSwap {
+    SDL_Surface* videoSurface = nullptr;
+    SDL_Surface* stand = nullptr;
+};
+
+inline OffscreenSwap AutopilotDrawOffscreen()
+{
+    OffscreenSwap swap;
+    swap.videoSurface = assets.screen;
+    SDL_PixelFormat* f = assets.screen->format;
+    swap.stand = SDL_CreateRGBSurface(SDL_SWSURFACE, assets.screen->w, assets.screen->h, f->BitsPerPixel,
+                                      f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    if (swap.stand != nullptr)
+        assets.screen = swap.stand;
+    return swap;
+}
+
+inline void AutopilotDrawOnScreen(OffscreenSwap& swap)
+{
+    if (swap.stand == nullptr)
+        return;
+    assets.screen = swap.videoSurface;
+    SDL_FreeSurface(swap.stand);
+    swap.stand = nullptr;
+}
+
+// One level cleared during a recorded game: when, with what score, and a
+// running hash of every frame drawn up to and including that one, so a
+// change to any rule or drawing shows as the first level that differs.
+struct LevelClear {
+    int level = 0;          // the level just cleared
+    int frame = 0;
+    int score = 0;
+    int lives = 0;
+    Uint64 framesHash = 0;
+};
+
+struct RecordedGame {
+    Autopilot pilot;
+    LevelClear clears[10];
+    int clearCount = 0;
+    Uint64 framesHash = 14695981039346656037ull;
+    int finished = 0;       // 1 once the menu shows the end-of-game panel
+};
+
+// Back to the state at process start, with the manual clock at tick 0 and
+// the C library's generator at its default seed, then Enter in the menu.
+inline void AutopilotStartGame(RecordedGame& rec)
+{
+    rec = RecordedGame{};
+    game = GameState{};
+    memset(&workingMap, 0, sizeof workingMap);
+    memset(&brickTable, 0, sizeof brickTable);
+    memset(debrisTable, 0, sizeof debrisTable);
+    memset(scrollPhase, 0, sizeof scrollPhase);
+    SDL_FillRect(assets.brickLayer, nullptr, 0);
+    quitRequested = 0;
+    manualClock = ManualClock{};
+    manualClock.enabled = 1;
+    srand(1);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
+    AutopilotPress(SDLK_RETURN);
+}
+
+// Plays one frame of a recorded game. Returns 0 once the game has ended or
+// a quit was requested (Ctrl+C or a close request), 1 while it goes on.
+inline int AutopilotRecordFrame(RecordedGame& rec)
+{
+    int levelBefore = game.level;
+    AutopilotFrame(rec.pilot);
+    rec.framesHash = (rec.framesHash ^ ScreenChecksum()) * 1099511628211ull;
+    if (game.level == levelBefore + 1 && rec.clearCount < 10) {
+        LevelClear& c = rec.clears[rec.clearCount++];
+        c.level = levelBefore;
+        c.frame = rec.pilot.frames;
+        c.score = game.score;
+        c.lives = game.lives;
+        c.framesHash = rec.framesHash;
+    }
+    if (game.inMenu == 1 && game.panelState == 1)
+        rec.finished = 1;
+    return !rec.finished && quitRequested == 0;
 }

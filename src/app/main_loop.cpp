@@ -13,6 +13,7 @@
 #include <SDL_image.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int quitRequested = 0;
 
@@ -54,13 +55,13 @@ int LoadAssets()
     if (failed)
         return 1;
 
-    FontInfo* loaded = FontLoad("GFX/parafont.png");
-    if (!loaded) {
+    assets.hudFontAsLoaded = FontLoad("GFX/parafont.png");
+    if (!assets.hudFontAsLoaded) {
         printf("Unable to load GFX/parafont.png: %s\n", IMG_GetError());
         return 1;
     }
-    // The white font stays allocated; only its red copy is used.
-    assets.hudFont = FontRecolor(loaded, 255, 0, 0);
+    // The white font stays allocated until shut-down; only its red copy is used.
+    assets.hudFont = FontRecolor(assets.hudFontAsLoaded, 255, 0, 0);
     if (!assets.hudFont) {
         printf("Unable to load GFX/parafont.png: %s\n", SDL_GetError());
         return 1;
@@ -77,6 +78,54 @@ int LoadAssets()
     return 0;
 }
 
+static void FreeImage(SDL_Surface** image)
+{
+    SDL_FreeSurface(*image);
+    *image = nullptr;
+}
+
+static void FreeFont(FontInfo** font)
+{
+    if (*font != nullptr)
+        FontFree(*font);
+    *font = nullptr;
+}
+
+void ShutDown()
+{
+    if (FontCurrent() == assets.hudFont || FontCurrent() == assets.hudFontAsLoaded)
+        FontSetCurrent(nullptr);
+    FreeFont(&assets.hudFont);
+    FreeFont(&assets.hudFontAsLoaded);
+    FreeImage(&assets.blockFont);
+    FreeImage(&assets.titleImage);
+    FreeImage(&assets.panelImage);
+    for (SDL_Surface*& brick : assets.brickImages)
+        FreeImage(&brick);
+    FreeImage(&assets.batImage);
+    FreeImage(&assets.ballImage);
+    FreeImage(&assets.backgroundImage);
+    FreeImage(&assets.brickLayer);
+    FreeImage(&assets.wallImage);
+    // The video surface belongs to SDL, which frees it on quitting.
+    assets.screen = nullptr;
+    SDL_Quit();
+}
+
+// Without a display SDL 1.2 falls back to a driver that shows nothing, and
+// the game would run for ever unseen. A driver the player asked for by name
+// (the tests ask for "dummy") is taken as meant.
+static int NoDisplayFound()
+{
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && asked[0] != '\0')
+        return 0;
+    char name[32] = "";
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr)
+        return 0;
+    return strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0;
+}
+
 int StartUp()
 {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
@@ -84,6 +133,10 @@ int StartUp()
         return 1;
     }
     atexit(SDL_Quit);
+    if (NoDisplayFound()) {
+        printf("Unable to set 640x400 video: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
     assets.screen = SDL_SetVideoMode(640, 400, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
     SDL_WM_SetCaption("Brickfall - send feedback to the Brickfall team", "");
     if (!assets.screen) {
@@ -241,9 +294,8 @@ void MainLoop()
 int RunGame()
 {
     int code = StartUp();
-    if (code != 0)
-        return code;
-    MainLoop();
-    SDL_Quit();
-    return 0;
+    if (code == 0)
+        MainLoop();
+    ShutDown();
+    return code;
 }

@@ -16,6 +16,8 @@ extern int quitRequested;
 // Returns 0, or the exit code after printing why it cannot go on.
 int StartUp();
 int LoadAssets();
+// Releases every image and font and quits SDL. Safe after a partial start-up.
+void ShutDown();
 
 // Milliseconds to game time units (10 ms), as the frame stores it.
 float FrameDeltaFromMs(int32_t ms);

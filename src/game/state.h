@@ -46,6 +46,7 @@ struct Assets {
     SDL_Surface* brickLayer = nullptr;
     SDL_Surface* wallImage = nullptr;
     FontInfo* hudFont = nullptr;
+    FontInfo* hudFontAsLoaded = nullptr;   // the white font; only its red copy is drawn
 };
 
 extern GameState game;

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the game, the tests and the tools with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the `asan` preset, into build-asan/), runs the
+# test suite with leak detection on, then lets the autopilot play the first
+# three levels. Any sanitizer report fails the run.
+#   tools/sanitize.sh [levels]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+levels=${1:-3}
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
+export SDL_VIDEODRIVER=dummy
+
+# The real window and the lint checks add nothing here, and the whole-game
+# replay runs in the normal build; the autopilot below covers play.
+(cd build-asan && ctest -LE 'xvfb|replay|lint' -j "$(nproc)" --output-on-failure)
+
+./build-asan/tools/autopilot --runs 1 --levels "$levels"
+echo "sanitizers: clean"
