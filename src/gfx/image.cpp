@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <png.h>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
@@ -78,6 +79,33 @@ static int CheckPng(PngSource* source, png_bytep* row)
     return 1;
 }
 
+// libpng allocates and clears a buffer of the declared length before it
+// reads an ancillary chunk's data, so one damaged length makes a file of a
+// few bytes cost up to 2 GB and many seconds before the short read is
+// noticed. Every chunk up to IEND must fit in the bytes there are.
+static int CheckChunkLengths(const png_byte* data, size_t size)
+{
+    size_t offset = 8;
+    while (size - offset >= 8) {
+        const png_byte* header = data + offset;
+        const size_t length = static_cast<size_t>(png_get_uint_32(header));
+        if (length > size - offset - 8 || size - offset - 8 - length < 4) {
+            // The name as libpng would print it: letters only.
+            char name[5] = "????";
+            for (int i = 0; i < 4; i++)
+                if (isalpha(header[4 + i]))
+                    name[i] = static_cast<char>(header[4 + i]);
+            SDL_SetError("%s: chunk of %lu bytes runs past the end of the file", name,
+                         static_cast<unsigned long>(length));
+            return 0;
+        }
+        if (memcmp(header + 4, "IEND", 4) == 0)
+            break;
+        offset += 12 + length;
+    }
+    return 1;
+}
+
 int ImageCheckPng(const void* data, size_t size)
 {
     static const png_byte signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
@@ -85,6 +113,8 @@ int ImageCheckPng(const void* data, size_t size)
         SDL_SetError("not a PNG file");
         return 0;
     }
+    if (!CheckChunkLengths(static_cast<const png_byte*>(data), size))
+        return 0;
     PngSource source = { static_cast<const png_byte*>(data), size, 0, "" };
     png_bytep row = nullptr;
     if (!CheckPng(&source, &row)) {
