@@ -1,48 +1,74 @@
 #!/usr/bin/env bash
-# Starts the game under a real X server (Xvfb, 640x400 at 16 bits), saves a
-# screenshot of its window, presses Escape and checks that it exits with 0.
-#   tools/xvfb_check.sh [screenshot.png]
-# Needs the Debian packages xvfb, xdotool, x11-apps and imagemagick, and a
-# built game (./build.sh build). Run it from anywhere.
+# Plays the real game under a real X server (Xvfb, 640x400 at 16 bits), as a
+# player would: finds the window by its caption, starts a game with Enter,
+# closes the "GO FOR IT!" panel with Enter, holds Right for a second and
+# checks in the screenshots that the bat moved right; then Escape back to
+# the menu and Escape again must quit with exit code 0.
+#   tools/xvfb_check.sh [screenshot folder]     (default: frames/)
+# The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
+# It starts from the repository root, where GFX/ is. Needs the Debian
+# packages xvfb, xdotool, x11-apps, x11-utils and imagemagick.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-shot=${1:-frames/xvfb_menu.png}
-mkdir -p "$(dirname "$shot")"
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/xvfb_lib.sh
+. "$root/tools/xvfb_lib.sh"
 
-for tool in Xvfb xdotool xwd convert; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb xdotool x11-apps imagemagick)"; exit 2; }
-done
-[ -x build/brickfall ] || { echo "build the game first: ./build.sh build"; exit 2; }
+exe=${BRICKFALL_EXE:-$root/build/brickfall}
+case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
+shots=${1:-$root/frames}
 
-display=":$((90 + RANDOM % 9))"
-Xvfb "$display" -screen 0 640x400x16 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_need_tools xdpyinfo od || exit 2
+[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+mkdir -p "$shots"
 
-./build/brickfall &
-game=$!
-window=""
-for _ in $(seq 50); do
-    window=$(xdotool search --name Brickfall 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window appeared"; kill $game; exit 1; }
-echo "window $window: $(xdotool getwindowname "$window")"
-sleep 1
-
-xwd -root -silent | convert xwd:- "$shot"
-echo "screenshot: $shot"
-
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key Escape
-for _ in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-if kill -0 $game 2>/dev/null; then
-    echo "the game did not quit on Escape"
-    kill $game
+trap xvfb_cleanup EXIT
+fail() {
+    echo "FAIL: $*"
     exit 1
-fi
-wait $game && code=0 || code=$?
-echo "exit code $code"
-exit $code
+}
+
+# The bat (GFX/MAILA.png, 64x8) is drawn at y=380. Its second row, y=381,
+# is pale chrome from 10 px to 53 px past its left edge, between the dark
+# seams by the red caps; nothing else in the playfield is that pale over 30
+# pixels in a row (the ball is 16 wide). Prints the bat's left edge, or -1.
+bat_x() {
+    convert "xwd:$1" -crop 640x1+0+381 +repage -depth 8 rgb:- |
+        od -An -v -tu1 -w3 |
+        awk 'BEGIN { best = 0; start = -1; x = 0 }
+             {
+                 pale = $1 >= 170 && $2 >= 170 && $3 >= 190
+                 if (pale && run == 0) first = x
+                 run = pale ? run + 1 : 0
+                 if (run > best) { best = run; start = first }
+                 x++
+             }
+             END { print (best >= 30 ? start - 10 : -1) }'
+}
+
+xvfb_start || fail "no X server"
+echo "game: $exe (from $root)"
+game_start "$root" "$exe"
+game_find_window || fail "the game's window did not appear"
+xvfb_screenshot "$shots/xvfb_menu.xwd"
+
+game_key Return          # menu: start a game; the "GO FOR IT!" panel shows
+game_key Return          # close the panel: play runs
+sleep 0.3
+xvfb_screenshot "$shots/xvfb_play_before.xwd"
+game_hold Right 1
+xvfb_screenshot "$shots/xvfb_play_after.xwd"
+
+before=$(bat_x "$shots/xvfb_play_before.xwd")
+after=$(bat_x "$shots/xvfb_play_after.xwd")
+for f in menu play_before play_after; do
+    convert "xwd:$shots/xvfb_$f.xwd" "$shots/xvfb_$f.png" && rm -f "$shots/xvfb_$f.xwd"
+done
+echo "screenshots: $shots/xvfb_menu.png, xvfb_play_before.png, xvfb_play_after.png"
+echo "bat at x=$before before holding Right, x=$after after"
+[ "$before" -ge 0 ] || fail "no bat found in the play screenshot (is play running?)"
+[ "$after" -ge 0 ] || fail "no bat found after holding Right"
+[ "$after" -ge $((before + 20)) ] || fail "the bat did not move right ($before -> $after)"
+
+game_key Escape          # back to the menu
+game_quit_from_menu || fail "Escape in the menu did not quit cleanly"
+echo "PASS: window found, the bat moved right, Escape twice quit with 0"

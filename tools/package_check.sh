@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Checks that Brickfall installs and starts like any desktop game, twice:
+#  1. the Debian package: built from a clean copy of the committed tree
+#     (HEAD), checked by desktop-file-validate, appstreamcli, mandoc and
+#     lintian, installed with apt-get, started as `brickfall` from / under
+#     Xvfb, quit with Escape (exit code 0), purged, and nothing of it left;
+#  2. `cmake --install` into a fresh staging prefix: started from another
+#     folder (and through a symbolic link), quit with Escape, and removing
+#     the staging folder removes everything that was installed.
+#   tools/package_check.sh
+# Run as root (or with sudo at hand): it installs what it needs with apt-get
+# and installs and purges the package. Nothing is written into the work
+# tree; everything happens in a temporary folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/xvfb_lib.sh
+. "$root/tools/xvfb_lib.sh"
+
+started=$(date +%s)
+step() { echo; echo "== $*"; }
+ok() { echo "ok: $*"; }
+fail() {
+    echo "FAIL: $*"
+    echo "(work folder kept: $work)"
+    keep=1
+    exit 1
+}
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+apt_get() {
+    # Other apt runs on the machine hold the lock for a while at most.
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 -q "$@"
+}
+
+work=$(mktemp -d)
+keep=0
+stage=""
+cleanup() {
+    xvfb_cleanup
+    [ -z "$stage" ] || rm -rf "$stage"
+    [ "$keep" = 1 ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------- tools
+step "tools"
+tools=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils
+       appstream mandoc xvfb xdotool x11-apps x11-utils imagemagick git)
+missing=()
+for p in "${tools[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    apt_get update >/dev/null
+    apt_get install -y --no-install-recommends "${missing[@]}" >"$work/apt-tools.log" 2>&1 ||
+        { tail -20 "$work/apt-tools.log"; fail "could not install the tools"; }
+fi
+xvfb_need_tools xdpyinfo || fail "tools missing"
+ok "tools installed"
+
+# ---------------------------------------------------------------- sources
+step "clean copy of the committed tree"
+commit=$(git -C "$root" rev-parse --short HEAD)
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+    echo "note: the work tree has uncommitted changes; they are not part of this check"
+fi
+copy() {
+    mkdir -p "$1"
+    git -C "$root" archive --format=tar HEAD | tar -x -C "$1"
+}
+src=$work/brickfall
+copy "$src"
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+project_version=$(sed -n 's/^project(Brickfall VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+echo "commit $commit, debian/changelog $version, CMakeLists.txt $project_version"
+[ -n "$project_version" ] || fail "no version in project() of CMakeLists.txt"
+[ "$version" = "$project_version" ] ||
+    fail "debian/changelog ($version) and CMakeLists.txt ($project_version) disagree"
+ok "one version: $version"
+
+# ---------------------------------------------------------------- package
+step "build dependencies (apt-get build-dep)"
+apt_get build-dep -y "$src" >"$work/apt-build-dep.log" 2>&1 ||
+    { tail -20 "$work/apt-build-dep.log"; fail "could not install the build dependencies"; }
+ok "build dependencies installed"
+
+step "dpkg-buildpackage -us -uc -b (builds and runs the suite headless)"
+t0=$(date +%s)
+(cd "$src" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
+    { tail -60 "$work/build.log"; fail "the package did not build (log: $work/build.log)"; }
+grep -E "tests passed|tests failed" "$work/build.log" || true
+arch=$(dpkg --print-architecture)
+deb=$work/brickfall_${version}_${arch}.deb
+[ -f "$deb" ] || fail "no $deb"
+ok "$(basename "$deb"): $(stat -c %s "$deb") bytes, built in $(($(date +%s) - t0)) s"
+if grep -qiE "warning:" "$work/build.log"; then
+    grep -iE "warning:" "$work/build.log" | sort -u | head -20
+    echo "note: the build printed warnings (above)"
+fi
+
+step "contents (dpkg-deb -c)"
+dpkg-deb -c "$deb" | awk '{ print $6 ($7 != "" ? " " $7 " " $8 : "") }'
+dpkg-deb -f "$deb" Depends
+for unwanted in brickfall_tests brickfall_replay_tests autopilot shoot_frames blit_bench soak; do
+    if dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -q "/$unwanted\$"; then
+        fail "the package carries $unwanted"
+    fi
+done
+ok "no tests or tools in the package"
+
+step "validators"
+unpacked=$work/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+desktop=$unpacked/usr/share/applications/brickfall.desktop
+metainfo=$unpacked/usr/share/metainfo/org.brickfall.Brickfall.metainfo.xml
+manpage=$unpacked/usr/share/man/man6/brickfall.6.gz
+for f in "$desktop" "$metainfo" "$manpage" "$unpacked/usr/games/brickfall" \
+         "$unpacked/usr/lib/games/brickfall/brickfall" \
+         "$unpacked/usr/share/games/brickfall/GFX/MAILA.png"; do
+    [ -e "$f" ] || fail "missing ${f#"$unpacked"}"
+done
+for size in 16 32 48 64 128 256; do
+    [ -f "$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/brickfall.png" ] ||
+        fail "missing the ${size}x${size} icon"
+done
+echo "\$ desktop-file-validate brickfall.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+ok "desktop entry"
+echo "\$ appstreamcli validate --no-net org.brickfall.Brickfall.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+ok "metainfo"
+echo "\$ mandoc -T lint -W warning brickfall.6.gz"
+mandoc -T lint -W warning "$manpage" || fail "mandoc lint"
+ok "manual page"
+
+step "lintian"
+lintian_out=$work/lintian.txt
+# Info and pedantic tags are shown too; only errors and warnings fail.
+lintian --display-info --pedantic "$deb" >"$lintian_out" 2>&1 || true
+cat "$lintian_out"
+if grep -qE "^[EW]: " "$lintian_out"; then
+    fail "lintian reports errors or warnings"
+fi
+ok "lintian: no errors, no warnings"
+
+# ---------------------------------------------------------------- install
+export PATH="$PATH:/usr/local/games:/usr/games"   # as in a player's session
+step "apt-get install the package"
+if dpkg-query -W -f='${Status}' brickfall 2>/dev/null | grep -q "install ok installed"; then
+    echo "an earlier brickfall is installed: purging it first"
+    apt_get purge -y brickfall >/dev/null
+fi
+apt_get install -y "$deb" >"$work/apt-install.log" 2>&1 ||
+    { tail -20 "$work/apt-install.log"; fail "apt-get install"; }
+dpkg -L brickfall >"$work/files.txt"
+echo "$(grep -c "" "$work/files.txt") paths installed"
+command -v brickfall >/dev/null || fail "brickfall is not on the PATH"
+ok "installed: $(command -v brickfall)"
+
+# Starts the game with "$@" from folder $1, finds its window, quits with
+# Escape from the menu and expects exit code 0.
+play_and_quit() {
+    xvfb_start || fail "no X server"
+    game_start "$@"
+    game_find_window || fail "the game's window did not appear"
+    game_quit_from_menu || fail "Escape in the menu did not quit with 0"
+    xvfb_cleanup
+}
+
+step "start brickfall from / under Xvfb, Escape"
+play_and_quit / brickfall
+ok "window found, exit code 0"
+
+step "apt-get purge brickfall"
+apt_get purge -y brickfall >"$work/apt-purge.log" 2>&1 ||
+    { tail -20 "$work/apt-purge.log"; fail "apt-get purge"; }
+left=()
+while IFS= read -r path || [ -n "$path" ]; do
+    if [ -d "$path" ] && [ ! -L "$path" ]; then
+        # Folders shared with the system stay; the game's own must go.
+        case $path in *brickfall*) left+=("$path") ;; esac
+    elif [ -e "$path" ] || [ -L "$path" ]; then
+        left+=("$path")
+    fi
+done <"$work/files.txt"
+[ ${#left[@]} -eq 0 ] || { printf '  %s\n' "${left[@]}"; fail "the purge left these behind"; }
+! command -v brickfall >/dev/null || fail "brickfall is still on the PATH"
+ok "nothing left of the package"
+
+# ---------------------------------------------------------------- staging
+step "cmake --install into a staging prefix"
+src2=$work/staging-src
+copy "$src2"
+t0=$(date +%s)
+cmake -S "$src2" -B "$work/staging-build" -DBRICKFALL_TESTS=OFF -DBRICKFALL_TOOLS=OFF \
+    >"$work/staging.log" 2>&1 || { tail -20 "$work/staging.log"; fail "cmake configure"; }
+cmake --build "$work/staging-build" -j "$(nproc)" >>"$work/staging.log" 2>&1 ||
+    { tail -20 "$work/staging.log"; fail "cmake build"; }
+stage=$(mktemp -d)
+cmake --install "$work/staging-build" --prefix "$stage" >>"$work/staging.log" 2>&1 ||
+    { tail -20 "$work/staging.log"; fail "cmake --install"; }
+manifest=$work/staging-build/install_manifest.txt
+echo "$(grep -c "" "$manifest") files installed under the staging prefix in $(($(date +%s) - t0)) s:"
+(cd "$stage" && find . -type f | sort | sed 's|^\./|  |')
+# (install_manifest.txt has no newline after its last line.)
+while IFS= read -r path || [ -n "$path" ]; do
+    case $path in "$stage"/*) ;; *) fail "installed outside the prefix: $path" ;; esac
+done <"$manifest"
+for f in games/brickfall lib/games/brickfall/brickfall share/games/brickfall/GFX/MAILA.png \
+         share/applications/brickfall.desktop share/metainfo/org.brickfall.Brickfall.metainfo.xml \
+         share/man/man6/brickfall.6 share/icons/hicolor/16x16/apps/brickfall.png; do
+    [ -e "$stage/$f" ] || fail "missing $f under the prefix"
+done
+ok "everything under the prefix, in the games layout"
+
+step "start the staged brickfall from another folder under Xvfb, Escape"
+elsewhere=$work/elsewhere
+mkdir -p "$elsewhere/bin"
+play_and_quit "$elsewhere" "$stage/games/brickfall"
+ok "window found, exit code 0"
+
+step "start it through a symbolic link, Escape"
+ln -s "$stage/games/brickfall" "$elsewhere/bin/brickfall"
+play_and_quit / "$elsewhere/bin/brickfall"
+ok "window found, exit code 0"
+
+step "remove the staging folder"
+rm -rf "$stage"
+while IFS= read -r path || [ -n "$path" ]; do
+    [ ! -e "$path" ] || fail "still there: $path"
+done <"$manifest"
+stage=""
+ok "nothing left of the staging install"
+
+echo
+echo "PASS: package and staging install checked in $(($(date +%s) - started)) s"

@@ -1,0 +1,160 @@
+# Shell functions for starting the game under a private X server (Xvfb),
+# finding its window, pressing keys, taking screenshots and checking how it
+# ends. Sourced by tools/xvfb_check.sh and tools/package_check.sh (bash).
+#
+# Every wait is bounded, and xvfb_cleanup (run it from an EXIT trap) stops
+# whatever these functions started, so a stuck game never hangs a script.
+#
+#   xvfb_start                 start Xvfb 640x400x16; sets DISPLAY
+#   game_start DIR CMD...      start CMD in DIR (game output to GAME_LOG)
+#   game_find_window           wait for the window whose name has "Brickfall"
+#   game_key KEY...            press and release keys (xdotool names)
+#   game_hold KEY SECONDS      hold a key down for a while
+#   xvfb_screenshot FILE       save the whole screen as XWD
+#   game_wait_exit SECONDS     wait for the game to end; sets GAME_EXIT
+#   game_quit_from_menu        Escape in the menu, then expect exit code 0
+#   xvfb_cleanup               stop the game and the X server
+
+XVFB_PID=""
+GAME_PID=""
+GAME_WINDOW=""
+GAME_EXIT=""
+XVFB_WORK=""
+GAME_LOG=""
+
+xvfb_need_tools() {
+    local tool missing=()
+    for tool in Xvfb xdotool xwd convert "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "missing ${missing[*]} (apt-get install xvfb xdotool x11-apps imagemagick)"
+        return 2
+    fi
+}
+
+xvfb_start() {
+    XVFB_WORK=$(mktemp -d)
+    GAME_LOG=$XVFB_WORK/game.log
+    # -displayfd lets the server pick a free display number and report it,
+    # so parallel runs never fight over one.
+    Xvfb -displayfd 3 -screen 0 640x400x16 -nolisten tcp \
+        3>"$XVFB_WORK/display" >"$XVFB_WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 100); do
+        [ -s "$XVFB_WORK/display" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ ! -s "$XVFB_WORK/display" ]; then
+        echo "Xvfb did not start:"
+        cat "$XVFB_WORK/xvfb.log"
+        return 1
+    fi
+    export DISPLAY=":$(head -n 1 "$XVFB_WORK/display")"
+    for i in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    echo "Xvfb on $DISPLAY (640x400x16)"
+}
+
+# The game shows itself on the X server, whatever the caller's session is.
+game_start() {
+    local dir=$1
+    shift
+    (cd "$dir" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$@") </dev/null >"$GAME_LOG" 2>&1 &
+    GAME_PID=$!
+    GAME_EXIT=""
+}
+
+game_find_window() {
+    local i
+    GAME_WINDOW=""
+    for i in $(seq 100); do
+        GAME_WINDOW=$(xdotool search --name Brickfall 2>/dev/null | head -n 1 || true)
+        [ -n "$GAME_WINDOW" ] && break
+        if ! kill -0 "$GAME_PID" 2>/dev/null; then
+            echo "the game ended before its window appeared; it said:"
+            cat "$GAME_LOG"
+            return 1
+        fi
+        sleep 0.1
+    done
+    if [ -z "$GAME_WINDOW" ]; then
+        echo "no window with Brickfall in its name appeared within 10 s"
+        return 1
+    fi
+    echo "window $GAME_WINDOW: \"$(xdotool getwindowname "$GAME_WINDOW")\""
+    # Without a window manager the pointer decides the focus; set it anyway
+    # so the keys below reach the game.
+    xdotool windowfocus --sync "$GAME_WINDOW" >/dev/null 2>&1 || true
+    # Give the game a moment to draw its first frames.
+    sleep 1
+}
+
+game_key() {
+    local key
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.3
+    done
+}
+
+game_hold() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+
+xvfb_screenshot() {
+    xwd -root -silent >"$1"
+}
+
+# Waits at most $1 seconds; a game still running then is killed.
+game_wait_exit() {
+    local i steps=$(($1 * 10))
+    for i in $(seq "$steps"); do
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$GAME_PID" 2>/dev/null; then
+        echo "the game did not end within $1 s"
+        kill "$GAME_PID" 2>/dev/null || true
+        wait "$GAME_PID" 2>/dev/null || true
+        GAME_PID=""
+        return 1
+    fi
+    GAME_EXIT=0
+    wait "$GAME_PID" || GAME_EXIT=$?
+    GAME_PID=""
+    echo "exit code $GAME_EXIT"
+}
+
+game_quit_from_menu() {
+    game_key Escape
+    game_wait_exit 10 || return 1
+    if [ "$GAME_EXIT" != 0 ]; then
+        echo "the game ended with $GAME_EXIT instead of 0; it said:"
+        cat "$GAME_LOG"
+        return 1
+    fi
+}
+
+xvfb_cleanup() {
+    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+        kill "$GAME_PID" 2>/dev/null || true
+        wait "$GAME_PID" 2>/dev/null || true
+    fi
+    GAME_PID=""
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    XVFB_PID=""
+    if [ -n "$XVFB_WORK" ]; then
+        rm -rf "$XVFB_WORK"
+    fi
+    XVFB_WORK=""
+}
