@@ -11,7 +11,9 @@ levels=${1:-3}
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$(nproc)"
 
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1
+# SDL 2 is built without frame pointers: only the slow unwinder sees past it
+# to the frames the leak suppressions name.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:fast_unwind_on_malloc=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export SDL_VIDEODRIVER=dummy
