@@ -95,9 +95,13 @@ arch=$(dpkg --print-architecture)
 deb=$work/brickfall_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no $deb"
 ok "$(basename "$deb"): $(stat -c %s "$deb") bytes, built in $(($(date +%s) - t0)) s"
-if grep -qiE "warning:" "$work/build.log"; then
-    grep -iE "warning:" "$work/build.log" | sort -u | head -20
+# Compiler, CMake and dpkg tool warnings; what the tests print is their own.
+build_warnings='(\.(c|cc|cpp|h|hpp):[0-9]+:([0-9]+:)? warning:|^CMake Warning|^dpkg-[a-z]+: warning:)'
+if grep -qE "$build_warnings" "$work/build.log"; then
+    grep -E "$build_warnings" "$work/build.log" | sort -u | head -20
     echo "note: the build printed warnings (above)"
+else
+    ok "no compiler, CMake or dpkg warnings in the build"
 fi
 
 step "contents (dpkg-deb -c)"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions for starting the game under a private X server (Xvfb),
 # finding its window, pressing keys, taking screenshots and checking how it
 # ends. Sourced by tools/xvfb_check.sh and tools/package_check.sh (bash).
@@ -41,8 +42,8 @@ xvfb_start() {
     Xvfb -displayfd 3 -screen 0 640x400x16 -nolisten tcp \
         3>"$XVFB_WORK/display" >"$XVFB_WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    local i
-    for i in $(seq 100); do
+    local _
+    for _ in $(seq 100); do
         [ -s "$XVFB_WORK/display" ] && break
         kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.1
@@ -52,8 +53,9 @@ xvfb_start() {
         cat "$XVFB_WORK/xvfb.log"
         return 1
     fi
-    export DISPLAY=":$(head -n 1 "$XVFB_WORK/display")"
-    for i in $(seq 50); do
+    DISPLAY=":$(head -n 1 "$XVFB_WORK/display")"
+    export DISPLAY
+    for _ in $(seq 50); do
         xdpyinfo >/dev/null 2>&1 && break
         sleep 0.1
     done
@@ -70,9 +72,9 @@ game_start() {
 }
 
 game_find_window() {
-    local i
+    local _
     GAME_WINDOW=""
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         GAME_WINDOW=$(xdotool search --name Brickfall 2>/dev/null | head -n 1 || true)
         [ -n "$GAME_WINDOW" ] && break
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
@@ -114,8 +116,8 @@ xvfb_screenshot() {
 
 # Waits at most $1 seconds; a game still running then is killed.
 game_wait_exit() {
-    local i steps=$(($1 * 10))
-    for i in $(seq "$steps"); do
+    local _ steps=$(($1 * 10))
+    for _ in $(seq "$steps"); do
         kill -0 "$GAME_PID" 2>/dev/null || break
         sleep 0.1
     done
