@@ -34,7 +34,9 @@ static unsigned SeedFor(int level, const std::function<bool(int, int, int)>& acc
 
 TEST_F(Bonus, EveryRollDrawsThreeNumbersWhateverIsRunning)
 {
-    struct State { int wall, ten, twenty; };
+    struct State {
+        int wall, ten, twenty;
+    };
     const State states[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
     for (const State& s : states) {
         srand(77);
@@ -65,7 +67,8 @@ TEST_F(Bonus, TheWallWinsOverTenAndTenOverTwenty)
         { "twenty alone", 1, [](int w, int t, int u) { return w != 5 && t != 5 && u == 5; }, 0, 0, 1, 70 },
         { "nothing", 1, [](int w, int t, int u) { return w != 5 && t != 5 && u != 5; }, 0, 0, 0, 50 },
         { "wall at level ten", 10, [](int w, int, int) { return w == 5; }, 1, 0, 0, 50 },
-        { "a roll of 35 at level ten is no wall", 10, [](int w, int t, int u) { return w == 35 && t != 5 && u != 5; }, 0, 0, 0, 50 },
+        { "a roll of 35 at level ten is no wall", 10, [](int w, int t, int u) { return w == 35 && t != 5 && u != 5; },
+          0, 0, 0, 50 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +102,11 @@ TEST_F(Bonus, NothingStartsWhileABonusRuns)
 
 TEST_F(Bonus, TimersCountWholeUnitsOfTheFrame)
 {
-    struct Row { int ms; int wall; int ten; };
+    struct Row {
+        int ms;
+        int wall;
+        int ten;
+    };
     const Row rows[] = { { 9, 1500, 200 }, { 10, 1499, 199 }, { 16, 1499, 199 }, { 25, 1498, 198 } };
     for (const Row& row : rows) {
         game.wallActive = 1;
@@ -161,8 +168,8 @@ TEST_F(Falling, BricksTakeSlotsFromOneAndFallFasterLower)
 
     game.frameDelta = FrameDeltaFromMs(100);
     UpdateDebris(canvas);
-    EXPECT_EQ(debrisTable[1].y, 20.0f);     // (1 / 200 + 2) * 10
-    EXPECT_EQ(debrisTable[2].y, 230.0f);    // (201 / 200 + 2) * 10 = 30.05
+    EXPECT_EQ(debrisTable[1].y, 20.0f);  // (1 / 200 + 2) * 10
+    EXPECT_EQ(debrisTable[2].y, 230.0f); // (201 / 200 + 2) * 10 = 30.05
 
     SDL_FillRect(canvas, nullptr, 0);
     game.frameDelta = 0.0f;

@@ -28,13 +28,22 @@ SDL_Surface* NewSurface(int w, int h, int bits = 32, Uint32 amask = 0)
     return s;
 }
 
-Uint32 Marker(SDL_Surface* s) { return SDL_MapRGB(s->format, 0xFF, 0x00, 0xFF); }
-Uint32 Key(SDL_Surface* s) { return SDL_MapRGB(s->format, 0x00, 0x00, 0xFE); }
+Uint32 Marker(SDL_Surface* s)
+{
+    return SDL_MapRGB(s->format, 0xFF, 0x00, 0xFF);
+}
+Uint32 Key(SDL_Surface* s)
+{
+    return SDL_MapRGB(s->format, 0x00, 0x00, 0xFE);
+}
 Uint32 Ink(SDL_Surface* s, int code)
 {
     return SDL_MapRGB(s->format, static_cast<Uint8>(code), static_cast<Uint8>(255 - code), 0x55);
 }
-Uint32 Background(SDL_Surface* s) { return SDL_MapRGB(s->format, 0x20, 0x20, 0x20); }
+Uint32 Background(SDL_Surface* s)
+{
+    return SDL_MapRGB(s->format, 0x20, 0x20, 0x20);
+}
 
 void Fill(SDL_Surface* s, Uint32 value)
 {
@@ -112,7 +121,7 @@ std::vector<Placed> Layout(const char* text, int x)
     std::vector<Placed> placed;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; p++) {
         if (*p != ' ') {
-            placed.push_back({*p, x});
+            placed.push_back({ *p, x });
         }
         x += TestGlyphWidth(*p);
     }
@@ -122,8 +131,8 @@ std::vector<Placed> Layout(const char* text, int x)
 testing::AssertionResult SamePixels(SDL_Surface* actual, SDL_Surface* expected)
 {
     if (actual->w != expected->w || actual->h != expected->h) {
-        return testing::AssertionFailure() << "size " << actual->w << "x" << actual->h << " vs " << expected->w << "x"
-                                           << expected->h;
+        return testing::AssertionFailure()
+               << "size " << actual->w << "x" << actual->h << " vs " << expected->w << "x" << expected->h;
     }
     int differences = 0;
     testing::Message first;
@@ -243,15 +252,12 @@ void PrintTo(const ScanCase& c, std::ostream* os)
 class FontScanTest : public testing::TestWithParam<ScanCase> {
 protected:
     void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
-    void TearDown() override
-    {
-        FontSetCurrent(nullptr);
-    }
+    void TearDown() override { FontSetCurrent(nullptr); }
 };
 
 SDL_Rect Run(int x, int w)
 {
-    SDL_Rect r = {static_cast<Sint16>(x), 1, static_cast<Uint16>(w), 4};
+    SDL_Rect r = { static_cast<Sint16>(x), 1, static_cast<Uint16>(w), 4 };
     return r;
 }
 
@@ -278,14 +284,14 @@ TEST_P(FontScanTest, BuildsTheGlyphTableFromTheMarkerRow)
     EXPECT_EQ(FontCurrent(), f);
     EXPECT_EQ(FontHeight(f), height);
     for (int code = 0; code < 256; code++) {
-        SDL_Rect want = {0, 0, 0, 0};
+        SDL_Rect want = { 0, 0, 0, 0 };
         for (const auto& [glyphCode, rect] : c.glyphs) {
             if (glyphCode == code) {
                 want = rect;
             }
         }
         if (code == ' ') {
-            want = {0, 0, static_cast<Uint16>(c.spaceWidth), static_cast<Uint16>(height)};
+            want = { 0, 0, static_cast<Uint16>(c.spaceWidth), static_cast<Uint16>(height) };
         }
         const SDL_Rect& got = f->glyphs[code];
         EXPECT_TRUE(got.x == want.x && got.y == want.y && got.w == want.w && got.h == want.h)
@@ -297,17 +303,22 @@ TEST_P(FontScanTest, BuildsTheGlyphTableFromTheMarkerRow)
     FontFree(f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, FontScanTest,
-                         testing::Values(
-                             // Column 9 is a run that begins in the last column: not recorded.
-                             ScanCase{"ClosedRuns", "M..M...MM.", false, {{33, Run(1, 2)}, {34, Run(4, 3)}}, 2, ""},
-                             // The last run meets the edge: it asks for column 6 once and ends there.
-                             ScanCase{"RunToTheEdge", "M..M..", false, {{33, Run(1, 2)}, {34, Run(4, 2)}}, 2,
-                                      "x too big in GetPixel!\n"},
-                             ScanCase{"RunToTheEdgeZeroMarker", "M..M..", true, {{33, Run(1, 2)}, {34, Run(4, 2)}}, 2,
-                                      "x too big in GetPixel!\n"},
-                             ScanCase{"WidthOne", "M", false, {}, 0, ""}),
-                         [](const testing::TestParamInfo<ScanCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Images, FontScanTest,
+    testing::Values(
+        // Column 9 is a run that begins in the last column: not recorded.
+        ScanCase{ "ClosedRuns", "M..M...MM.", false, { { 33, Run(1, 2) }, { 34, Run(4, 3) } }, 2, "" },
+        // The last run meets the edge: it asks for column 6 once and ends there.
+        ScanCase{
+            "RunToTheEdge", "M..M..", false, { { 33, Run(1, 2) }, { 34, Run(4, 2) } }, 2, "x too big in GetPixel!\n" },
+        ScanCase{ "RunToTheEdgeZeroMarker",
+                  "M..M..",
+                  true,
+                  { { 33, Run(1, 2) }, { 34, Run(4, 2) } },
+                  2,
+                  "x too big in GetPixel!\n" },
+        ScanCase{ "WidthOne", "M", false, {}, 0, "" }),
+    [](const testing::TestParamInfo<ScanCase>& c) { return std::string(c.param.name); });
 
 TEST_F(FontTest, ScanStopsAtCode255)
 {
@@ -399,7 +410,9 @@ TEST_F(FontTest, TextWidthSumsGlyphWidths)
     EXPECT_EQ(FontTextWidthWith(font, "a!\""), 5 + 3 + 1);
     EXPECT_EQ(FontTextWidthWith(font, "a a"), 5 + 3 + 5);
     // Bytes index the table unsigned; '\n' and 230 have no glyph.
-    EXPECT_EQ(FontTextWidthWith(font, "a\xC8\n\xE6" "a"), 15);
+    EXPECT_EQ(FontTextWidthWith(font, "a\xC8\n\xE6"
+                                      "a"),
+              15);
     EXPECT_EQ(FontTextWidth("ab"), 10);
     EXPECT_EQ(CountSpaces(" a  b "), 4);
     EXPECT_EQ(CountSpaces("ab"), 0);
@@ -408,11 +421,11 @@ TEST_F(FontTest, TextWidthSumsGlyphWidths)
 TEST_F(FontTest, DrawCharBlitsOneGlyphAndReturnsItsWidth)
 {
     int advance = -1;
-    EXPECT_TRUE(Draws(20, [&](SDL_Surface* d) { advance = FontDrawChar(d, 4, 2, 'k'); }, {{'k', 4}}));
+    EXPECT_TRUE(Draws(20, [&](SDL_Surface* d) { advance = FontDrawChar(d, 4, 2, 'k'); }, { { 'k', 4 } }));
     EXPECT_EQ(advance, 5);
 
     // Partly off the left edge: the visible part is drawn, the full width returned.
-    EXPECT_TRUE(Draws(20, [&](SDL_Surface* d) { advance = FontDrawChar(d, -2, 2, 'k'); }, {{'k', -2}}));
+    EXPECT_TRUE(Draws(20, [&](SDL_Surface* d) { advance = FontDrawChar(d, -2, 2, 'k'); }, { { 'k', -2 } }));
     EXPECT_EQ(advance, 5);
 
     EXPECT_TRUE(Draws(20, [&](SDL_Surface* d) { advance = FontDrawChar(d, 4, 2, ' '); }, {}));
@@ -427,7 +440,8 @@ TEST_F(FontTest, DrawCharBlitsOneGlyphAndReturnsItsWidth)
 TEST_F(FontTest, DrawTextAdvancesByEachGlyph)
 {
     const char* text = "a! \"b\xC8\xE6z";
-    EXPECT_TRUE(Draws(60, [&](SDL_Surface* d) { FontDrawText(d, 3, 2, text); }, Layout(text, 3)));
+    EXPECT_TRUE(Draws(
+        60, [&](SDL_Surface* d) { FontDrawText(d, 3, 2, text); }, Layout(text, 3)));
     EXPECT_TRUE(Draws(60, [&](SDL_Surface* d) { FontDrawText(d, 3, 2, ""); }, {}));
 }
 
@@ -440,7 +454,8 @@ TEST_F(FontTest, ExplicitFontFormsIgnoreTheCurrentFont)
 
     EXPECT_EQ(FontTextWidthWith(font, "ab"), 10);
     EXPECT_EQ(FontTextWidth("!\""), 14);
-    EXPECT_TRUE(Draws(40, [&](SDL_Surface* d) { FontDrawTextWith(d, font, 1, 2, "ab c"); }, Layout("ab c", 1)));
+    EXPECT_TRUE(Draws(
+        40, [&](SDL_Surface* d) { FontDrawTextWith(d, font, 1, 2, "ab c"); }, Layout("ab c", 1)));
 }
 
 TEST_F(FontTest, HeightLimitsTheRowsDrawn)
@@ -452,19 +467,19 @@ TEST_F(FontTest, HeightLimitsTheRowsDrawn)
     };
     // The glyph rectangle starts at row 1, so the default height draws one row less.
     const Case cases[] = {
-        {-1, fontImageHeight, fontImageHeight - 1},
-        {0, 0, 0},
-        {2, 2, 2},
-        {fontImageHeight, fontImageHeight, fontImageHeight - 1},
-        {fontImageHeight + 4, fontImageHeight + 4, fontImageHeight - 1},
+        { -1, fontImageHeight, fontImageHeight - 1 },
+        { 0, 0, 0 },
+        { 2, 2, 2 },
+        { fontImageHeight, fontImageHeight, fontImageHeight - 1 },
+        { fontImageHeight + 4, fontImageHeight + 4, fontImageHeight - 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "height " << c.height);
         FontSetHeight(font, fontImageHeight);
         FontSetHeight(font, c.height);
         EXPECT_EQ(FontHeight(font), c.wantHeight);
-        EXPECT_TRUE(Draws(40, [&](SDL_Surface* d) { FontDrawText(d, 1, 2, "ab!c"); }, Layout("ab!c", 1), 2,
-                          c.rowsDrawn));
+        EXPECT_TRUE(Draws(
+            40, [&](SDL_Surface* d) { FontDrawText(d, 1, 2, "ab!c"); }, Layout("ab!c", 1), 2, c.rowsDrawn));
     }
 }
 
@@ -475,11 +490,14 @@ TEST_F(FontTest, LeftCentredAndRightPlacement)
     // 20 five-pixel letters and a one-pixel '"': 101 wide.
     const char* text = "abcdefghijklmnopqrst\"";
     ASSERT_EQ(FontTextWidth(text), 101);
-    EXPECT_TRUE(Draws(640, [&](SDL_Surface* d) { FontDrawLeft(d, 2, text); }, Layout(text, 0)));
+    EXPECT_TRUE(Draws(
+        640, [&](SDL_Surface* d) { FontDrawLeft(d, 2, text); }, Layout(text, 0)));
     // 320 - 50, each half truncated by itself.
-    EXPECT_TRUE(Draws(640, [&](SDL_Surface* d) { FontDrawCentered(d, 2, text); }, Layout(text, 270)));
+    EXPECT_TRUE(Draws(
+        640, [&](SDL_Surface* d) { FontDrawCentered(d, 2, text); }, Layout(text, 270)));
     // Ends one column short of the right edge.
-    EXPECT_TRUE(Draws(640, [&](SDL_Surface* d) { FontDrawRight(d, 2, text); }, Layout(text, 538)));
+    EXPECT_TRUE(Draws(
+        640, [&](SDL_Surface* d) { FontDrawRight(d, 2, text); }, Layout(text, 538)));
 }
 
 TEST_F(FontTest, JustifiedSpreadsWordsToTheRightEdge)
@@ -491,24 +509,25 @@ TEST_F(FontTest, JustifiedSpreadsWordsToTheRightEdge)
     };
     const Case cases[] = {
         // Total 36, extra 63: rem 1, per 31; the first two gaps get one more pixel.
-        {"ab cd ef", 100, {{'a', 0}, {'b', 5}, {'c', 45}, {'d', 50}, {'e', 90}, {'f', 95}}},
+        { "ab cd ef", 100, { { 'a', 0 }, { 'b', 5 }, { 'c', 45 }, { 'd', 50 }, { 'e', 90 }, { 'f', 95 } } },
         // Extra 62: rem 0, per 31; only the first gap gets one more.
-        {"ab cd ef", 99, {{'a', 0}, {'b', 5}, {'c', 45}, {'d', 50}, {'e', 89}, {'f', 94}}},
+        { "ab cd ef", 99, { { 'a', 0 }, { 'b', 5 }, { 'c', 45 }, { 'd', 50 }, { 'e', 89 }, { 'f', 94 } } },
         // Extra 1 over two spaces: per 0, both gaps widen by one.
-        {"ab cd ef", 38, {{'a', 0}, {'b', 5}, {'c', 14}, {'d', 19}, {'e', 28}, {'f', 33}}},
+        { "ab cd ef", 38, { { 'a', 0 }, { 'b', 5 }, { 'c', 14 }, { 'd', 19 }, { 'e', 28 }, { 'f', 33 } } },
         // Empty words before, between and after spaces still take their gap.
-        {" ab", 20, {{'a', 10}, {'b', 15}}},
-        {"a  b", 30, {{'a', 0}, {'b', 25}}},
-        {"ab ", 20, {{'a', 0}, {'b', 5}}},
+        { " ab", 20, { { 'a', 10 }, { 'b', 15 } } },
+        { "a  b", 30, { { 'a', 0 }, { 'b', 25 } } },
+        { "ab ", 20, { { 'a', 0 }, { 'b', 5 } } },
         // No room to spread, or no space: drawn as it is from x 0.
-        {"ab cd ef", 37, Layout("ab cd ef", 0)},
-        {"ab cd ef", 30, Layout("ab cd ef", 0)},
-        {"abcdef", 100, Layout("abcdef", 0)},
-        {"", 100, {}},
+        { "ab cd ef", 37, Layout("ab cd ef", 0) },
+        { "ab cd ef", 30, Layout("ab cd ef", 0) },
+        { "abcdef", 100, Layout("abcdef", 0) },
+        { "", 100, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "' on " << c.width);
-        EXPECT_TRUE(Draws(c.width, [&](SDL_Surface* d) { FontDrawJustified(d, 2, c.text); }, c.placed));
+        EXPECT_TRUE(Draws(
+            c.width, [&](SDL_Surface* d) { FontDrawJustified(d, 2, c.text); }, c.placed));
     }
 }
 
@@ -559,8 +578,9 @@ TEST_F(FontTest, PrintCutsTextTo1023Characters)
 {
     // '"' is one pixel wide, so the text's length is its drawn width.
     const std::string longText(1500, '"');
-    EXPECT_TRUE(Draws(1600, [&](SDL_Surface* d) { FontPrint(d, 0, 2, "%s", longText.c_str()); },
-                      Layout(longText.substr(0, 1023).c_str(), 0)));
+    EXPECT_TRUE(Draws(
+        1600, [&](SDL_Surface* d) { FontPrint(d, 0, 2, "%s", longText.c_str()); },
+        Layout(longText.substr(0, 1023).c_str(), 0)));
 }
 
 // ---------------------------------------------------------------- rendering to a surface
@@ -648,10 +668,13 @@ TEST_P(FontRecolorTest, ScalesEveryChannelButLeavesKeyAndSource)
         std::vector<Expect> pixels;
     };
     const Case cases[] = {
-        {255, 255, 255, {{1, 1, 255, 255, 255}, {2, 1, 128, 200, 40}, {1, 2, 254, 1, 128}, {1, 0, 1, 2, 3}}},
-        {255, 0, 0, {{1, 1, 255, 0, 0}, {2, 1, 128, 0, 0}, {1, 2, 254, 0, 0}, {0, 0, 0, 0, 0}}},
+        { 255,
+          255,
+          255,
+          { { 1, 1, 255, 255, 255 }, { 2, 1, 128, 200, 40 }, { 1, 2, 254, 1, 128 }, { 1, 0, 1, 2, 3 } } },
+        { 255, 0, 0, { { 1, 1, 255, 0, 0 }, { 2, 1, 128, 0, 0 }, { 1, 2, 254, 0, 0 }, { 0, 0, 0, 0, 0 } } },
         // Rounded down, never to nearest: 127.49, 0.996 and 100.39.
-        {128, 254, 200, {{1, 2, 127, 0, 100}, {2, 1, 64, 199, 31}}},
+        { 128, 254, 200, { { 1, 2, 127, 0, 100 }, { 2, 1, 64, 199, 31 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "factors " << int(c.fr) << "," << int(c.fg) << "," << int(c.fb));
@@ -705,7 +728,7 @@ TEST_P(FontRecolorTest, ScalesEveryChannelButLeavesKeyAndSource)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FontRecolorTest,
-                         testing::Values(RecolorDepth{24, 0}, RecolorDepth{32, 0}, RecolorDepth{32, 0xFF000000}),
+                         testing::Values(RecolorDepth{ 24, 0 }, RecolorDepth{ 32, 0 }, RecolorDepth{ 32, 0xFF000000 }),
                          [](const testing::TestParamInfo<RecolorDepth>& c) {
                              return std::to_string(c.param.bits) + (c.param.amask != 0 ? "bppAlpha" : "bpp");
                          });

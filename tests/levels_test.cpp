@@ -117,10 +117,10 @@ TEST_F(Levels, LevelElevenMarksTheGameCompletedAndLeavesTheLastField)
 TEST_F(Levels, RedrawShowsEachCellWithTheImageOfItsValue)
 {
     LevelMap map{};
-    map.cells[0] = 0;        // empty: stays transparent
+    map.cells[0] = 0; // empty: stays transparent
     map.cells[1] = 3;
     map.cells[2] = 2;
-    map.cells[3] = 7;        // not a brick value: draws nothing
+    map.cells[3] = 7; // not a brick value: draws nothing
     map.cells[20 * 14 + 19] = 4;
     RedrawBrickLayer(map);
 

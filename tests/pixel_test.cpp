@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -18,10 +19,10 @@ struct Depth {
 };
 
 const Depth depths[] = {
-    {8, 0, 0, 0, 0xFF},
-    {16, 0xF800, 0x07E0, 0x001F, 0xFFFF},
-    {24, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
-    {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFFFF},
+    { 8, 0, 0, 0, 0xFF },
+    { 16, 0xF800, 0x07E0, 0x001F, 0xFFFF },
+    { 24, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF },
+    { 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFFFF },
 };
 
 class PixelTest : public testing::Test {
@@ -53,7 +54,8 @@ protected:
 
 Uint8* RawPixel(SDL_Surface* s, int x, int y)
 {
-    return static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    return static_cast<Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch +
+           static_cast<ptrdiff_t>(x) * s->format->BytesPerPixel;
 }
 
 // Points that differ from 0 within the square of half-size `reach` around (cx, cy), relative to it.
@@ -63,7 +65,7 @@ std::set<std::pair<int, int>> LitPoints(SDL_Surface* s, int cx, int cy, int reac
     for (int y = cy - reach; y <= cy + reach; y++) {
         for (int x = cx - reach; x <= cx + reach; x++) {
             if (GetPixel(s, x, y) != 0) {
-                points.insert({x - cx, y - cy});
+                points.insert({ x - cx, y - cy });
             }
         }
     }
@@ -126,17 +128,15 @@ TEST_P(PixelDepthTest, PutPixelRGBStoresTheMappedColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDepths, PixelDepthTest, testing::ValuesIn(depths),
-                         [](const testing::TestParamInfo<Depth>& c) {
-                             return std::to_string(c.param.bits) + "bpp";
-                         });
+                         [](const testing::TestParamInfo<Depth>& c) { return std::to_string(c.param.bits) + "bpp"; });
 
 // Three-byte pixels are stored low byte first whatever the mask layout, and
 // read back by the format's channel offsets.
 TEST_F(PixelTest, ThreeBytePixelsFollowTheFormatShifts)
 {
     const Depth layouts[] = {
-        {24, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
-        {24, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF},
+        { 24, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF },
+        { 24, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF },
     };
     for (const Depth& d : layouts) {
         SCOPED_TRACE(testing::Message() << "Rmask " << std::hex << d.rmask);
@@ -175,12 +175,12 @@ TEST_F(PixelTest, GetPixelReportsColumnsOutsideTheSurface)
         const char* output;
     };
     const Case cases[] = {
-        {-1, "x too small in GetPixel!\n"},
-        {-50, "x too small in GetPixel!\n"},
-        {7, "x too big in GetPixel!\n"},
-        {8, "x too big in GetPixel!\n"},
-        {6, ""},
-        {0, ""},
+        { -1, "x too small in GetPixel!\n" },
+        { -50, "x too small in GetPixel!\n" },
+        { 7, "x too big in GetPixel!\n" },
+        { 8, "x too big in GetPixel!\n" },
+        { 6, "" },
+        { 0, "" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CaptureGetPixel(s, c.x), c.output) << "x " << c.x;
@@ -199,7 +199,7 @@ TEST_F(PixelTest, PutPixelClippedStaysInsideTheScreenArea)
     SDL_Surface* s = Make(700, 450, depths[3]);
     ASSERT_NE(s, nullptr);
 
-    const int outside[][2] = {{640, 0}, {0, 400}, {-1, 5}, {5, -1}, {650, 10}, {10, 420}};
+    const int outside[][2] = { { 640, 0 }, { 0, 400 }, { -1, 5 }, { 5, -1 }, { 650, 10 }, { 10, 420 } };
     for (const auto& p : outside) {
         PutPixelClipped(s, p[0], p[1], 255, 255, 255);
     }
@@ -222,14 +222,18 @@ TEST_F(PixelTest, DrawCircleSmallRadii)
         int radius;
         Points points;
     };
+    // Laid out by hand: clang-format would stack the twelve points of the
+    // radius-2 ring one to a line.
+    // clang-format off
     const Case cases[] = {
-        {0, {{0, 0}}},
-        {1, {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}},
-        {2,
-         {{0, 2}, {0, -2}, {2, 0}, {-2, 0}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}}},
+        { 0, { { 0, 0 } } },
+        { 1, { { 0, 1 }, { 0, -1 }, { 1, 0 }, { -1, 0 } } },
+        { 2, { { 0, 2 }, { 0, -2 }, { 2, 0 }, { -2, 0 }, { 1, 2 }, { -1, 2 }, { 1, -2 }, { -1, -2 },
+               { 2, 1 }, { 2, -1 }, { -2, 1 }, { -2, -1 } } },
         // A negative radius still runs the first pass, and only that.
-        {-3, {{0, -3}, {0, 3}, {3, 0}, {-3, 0}}},
+        { -3, { { 0, -3 }, { 0, 3 }, { 3, 0 }, { -3, 0 } } },
     };
+    // clang-format on
     for (const Case& c : cases) {
         SDL_Surface* s = MakeScreen();
         ASSERT_NE(s, nullptr);
@@ -252,11 +256,11 @@ TEST_F(PixelTest, DrawCircleIsSymmetricAndOnTheRadius)
         const int d2 = x * x + y * y;
         EXPECT_GT(d2, (radius - 1) * (radius - 1)) << x << "," << y;
         EXPECT_LT(d2, (radius + 1) * (radius + 1)) << x << "," << y;
-        EXPECT_TRUE(points.count({y, x}) && points.count({-x, y}) && points.count({x, -y})) << x << "," << y;
+        EXPECT_TRUE(points.count({ y, x }) && points.count({ -x, y }) && points.count({ x, -y })) << x << "," << y;
     }
     // The four axis points close the outline.
-    EXPECT_TRUE(points.count({0, radius}) && points.count({radius, 0}) && points.count({0, -radius}) &&
-                points.count({-radius, 0}));
+    EXPECT_TRUE(points.count({ 0, radius }) && points.count({ radius, 0 }) && points.count({ 0, -radius }) &&
+                points.count({ -radius, 0 }));
 }
 
 TEST_F(PixelTest, DrawCircleAtTheEdgeDrawsOnlyTheVisiblePart)
@@ -286,9 +290,9 @@ TEST_F(PixelTest, DrawCircleTakesBlueBeforeGreen)
         Uint8 red, green, blue;
     };
     const Case cases[] = {
-        {255, 0, 0, 255, 0, 0},
-        {0, 255, 0, 0, 0, 255},
-        {0, 0, 255, 0, 255, 0},
+        { 255, 0, 0, 255, 0, 0 },
+        { 0, 255, 0, 0, 0, 255 },
+        { 0, 0, 255, 0, 255, 0 },
     };
     SDL_Surface* s = MakeScreen();
     ASSERT_NE(s, nullptr);
@@ -314,12 +318,12 @@ TEST_F(PixelTest, LocksOnlyWhenSDLSaysTheSurfaceMustBeLocked)
         bool mustLock;
     };
     const Case cases[] = {
-        {0, 0, false},
-        {SDL_SRCCOLORKEY, 0, false},
-        {SDL_HWSURFACE, 0, true},
-        {SDL_ASYNCBLIT, 0, true},
-        {SDL_RLEACCEL, 0, true},
-        {0, 4, true},
+        { 0, 0, false },
+        { SDL_SRCCOLORKEY, 0, false },
+        { SDL_HWSURFACE, 0, true },
+        { SDL_ASYNCBLIT, 0, true },
+        { SDL_RLEACCEL, 0, true },
+        { 0, 4, true },
     };
     SDL_Surface* s = Make(4, 4, depths[3]);
     ASSERT_NE(s, nullptr);

@@ -25,9 +25,13 @@ protected:
 
 TEST_F(Play, TheBallMovesByTheMotionTable)
 {
-    struct Row { int ms; int one; int two; };
+    struct Row {
+        int ms;
+        int one;
+        int two;
+    };
     const Row rows[] = {
-        { 5, 0, 1 }, { 8, 0, 1 }, { 9, 1, 2 }, { 10, 1, 2 }, { 13, 1, 3 },
+        { 5, 0, 1 },  { 8, 0, 1 },  { 9, 1, 2 },  { 10, 1, 2 }, { 13, 1, 3 },
         { 17, 2, 4 }, { 20, 2, 4 }, { 25, 2, 5 }, { 30, 3, 7 }, { 50, 5, 11 },
     };
     for (const Row& row : rows) {
@@ -60,11 +64,15 @@ TEST_F(Play, ALongFrameJumpsTheWholeDistanceBeforeTheWallsAreTested)
 
 TEST_F(Play, WallsStopTheBallAndTurnIt)
 {
-    struct Row { int x, y, endX, endY, dx, dy; };
+    struct Row {
+        int x, y, endX, endY, dx, dy;
+    };
     const Row rows[] = {
-        { 160, 200, 160, 200, 2, -2 },   // left wall touched: bounced
+        // The left wall touched: bounced.
+        { 160, 200, 160, 200, 2, -2 },
         { 161, 200, 161, 200, -2, -2 },
-        { 463, 200, 463, 200, -2, -2 },  // right edge at 479: still inside
+        // The right edge at 479: still inside.
+        { 463, 200, 463, 200, -2, -2 },
         { 464, 200, 464, 200, 2, -2 },
         { 470, 200, 464, 200, 2, -2 },
         { 300, 0, 300, 0, -2, 2 },
@@ -87,7 +95,8 @@ TEST_F(Play, WallsStopTheBallAndTurnIt)
 
 TEST_F(Play, TheBatIsKeptInsideThePlayfield)
 {
-    const int cases[][2] = { { 100, 162 }, { 161, 162 }, { 162, 162 }, { 300, 300 }, { 415, 415 }, { 416, 416 }, { 500, 416 } };
+    const int cases[][2] = { { 100, 162 }, { 161, 162 }, { 162, 162 }, { 300, 300 },
+                             { 415, 415 }, { 416, 416 }, { 500, 416 } };
     for (const auto& c : cases) {
         game.batX = c[0];
         PlayStep();
@@ -97,11 +106,12 @@ TEST_F(Play, TheBatIsKeptInsideThePlayfield)
 
 TEST_F(Play, TheBatSendsTheBallUpByWhereItLands)
 {
-    struct Row { int x, y, dy; };
+    struct Row {
+        int x, y, dy;
+    };
     const Row rows[] = {
-        { 199, 370, 2 }, { 200, 370, -1 }, { 215, 370, -1 }, { 216, 370, -2 }, { 247, 370, -2 },
-        { 248, 370, -1 }, { 264, 370, -1 }, { 265, 370, 2 }, { 230, 363, 2 }, { 230, 364, -2 },
-        { 230, 380, -2 },
+        { 199, 370, 2 },  { 200, 370, -1 }, { 215, 370, -1 }, { 216, 370, -2 }, { 247, 370, -2 }, { 248, 370, -1 },
+        { 264, 370, -1 }, { 265, 370, 2 },  { 230, 363, 2 },  { 230, 364, -2 }, { 230, 380, -2 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.x << "," << row.y);

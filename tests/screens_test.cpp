@@ -44,8 +44,12 @@ protected:
 
 TEST_F(Screens, BlockTextCellsFollowTheSheetsOrder)
 {
-    struct Row { const char* text; int cellX, cellY; };
-    const Row rows[] = { { "\x9c", 448, 0 }, { "?", 496, 16 }, { "0", 256, 16 }, { "@", 0, 0 }, { "Z", 416, 0 }, { "z", 416, 0 } };
+    struct Row {
+        const char* text;
+        int cellX, cellY;
+    };
+    const Row rows[] = { { "\x9c", 448, 0 }, { "?", 496, 16 }, { "0", 256, 16 },
+                         { "@", 0, 0 },      { "Z", 416, 0 },  { "z", 416, 0 } };
     for (const Row& row : rows) {
         SDL_FillRect(assets.screen, nullptr, 0);
         DrawBlockText(40, 20, row.text, assets.screen);
@@ -65,7 +69,7 @@ TEST_F(Screens, LowerCaseDrawsAsCapitalsAndUnknownBytesRepeatTheCellBefore)
     DrawBlockText(16, 32, "A", expected);
     DrawBlockText(0, 0, "Go", assets.screen);
     DrawBlockText(0, 16, "A\\B", assets.screen);
-    DrawBlockText(0, 32, "\\A", assets.screen);   // nothing before it to repeat
+    DrawBlockText(0, 32, "\\A", assets.screen); // nothing before it to repeat
     EXPECT_TRUE(SameRegion(assets.screen, 0, 0, expected, 0, 0, 64, 48));
     SDL_FreeSurface(expected);
 }
@@ -79,11 +83,21 @@ TEST_F(Screens, BlockTextCentres)
 
 TEST_F(Screens, TheRatingCoversZeroToTwoThousand)
 {
-    struct Row { int score; const char* message; };
+    struct Row {
+        int score;
+        const char* message;
+    };
     const Row rows[] = {
-        { 0, "WHAT WAS THAT?!" }, { 20, "WHAT WAS THAT?!" }, { 21, "STILL MUCH TO LEARN." },
-        { 100, "YOU MUST PRACTISE." }, { 101, "AGAIN! DO IT AGAIN!" }, { 1500, "GODLIKE!" },
-        { 1501, "DID YOU CHEAT?!?!!" }, { 2000, "DID YOU CHEAT?!?!!" }, { 2001, nullptr }, { -1, nullptr },
+        { 0, "WHAT WAS THAT?!" },
+        { 20, "WHAT WAS THAT?!" },
+        { 21, "STILL MUCH TO LEARN." },
+        { 100, "YOU MUST PRACTISE." },
+        { 101, "AGAIN! DO IT AGAIN!" },
+        { 1500, "GODLIKE!" },
+        { 1501, "DID YOU CHEAT?!?!!" },
+        { 2000, "DID YOU CHEAT?!?!!" },
+        { 2001, nullptr },
+        { -1, nullptr },
     };
     for (const Row& row : rows) {
         const char* got = RatingFor(row.score);
@@ -121,8 +135,8 @@ TEST_F(Screens, PressEnterWavesLetterByLetter)
     DrawMenuScreen();
     // Phases at 0: letter i stands at 236 + 5 sin(i), truncated.
     EXPECT_TRUE(ShowsBlockText(235, 236, "P"));
-    EXPECT_TRUE(ShowsBlockText(251, 240, "R"));     // sin 1 = 0.84
-    EXPECT_TRUE(ShowsBlockText(299, 232, "S"));     // sin 4 = -0.76
+    EXPECT_TRUE(ShowsBlockText(251, 240, "R")); // sin 1 = 0.84
+    EXPECT_TRUE(ShowsBlockText(299, 232, "S")); // sin 4 = -0.76
 
     // A frame of no time leaves the wave where it was.
     game.frameDelta = 0.0f;
@@ -132,7 +146,8 @@ TEST_F(Screens, PressEnterWavesLetterByLetter)
     SDL_FillRect(assets.screen, nullptr, 0);
     DrawMenuScreen();
     EXPECT_TRUE(SameRegion(assets.screen, 0, 220, before, 0, 220, 640, 40));
-    EXPECT_EQ(memcmp(phases, scrollPhase, sizeof phases), 0);
+    // Bit for bit: not even a -0.0 for a 0.0 may come out of a frame of no time.
+    EXPECT_EQ(memcmp(phases, scrollPhase, sizeof phases), 0); // NOLINT(bugprone-suspicious-memory-comparison)
     SDL_FreeSurface(before);
 }
 
@@ -180,7 +195,12 @@ TEST_F(Screens, CompletionPanelShowsOnlyTheScore)
 
 TEST_F(Screens, InGamePanelsCentreOn323OverTheBackground)
 {
-    struct Row { int panel, level, lives, score; const char* title; const char* lines[3]; int x[3]; };
+    struct Row {
+        int panel, level, lives, score;
+        const char* title;
+        const char* lines[3];
+        int x[3];
+    };
     const Row rows[] = {
         { 2, 1, 4, 1, "GO FOR IT!", { "LEVEL 1", "LIVES 4", "SCORE 1" }, { 267, 267, 267 } },
         { 1, 11, 2, 2130, "WELL DONE!", { "LEVEL 11", "LIVES 2", "SCORE 2130" }, { 259, 267, 243 } },
@@ -207,7 +227,10 @@ TEST_F(Screens, InGamePanelsCentreOn323OverTheBackground)
 
 TEST_F(Screens, TheHudShowsLevelLivesScoreAndTheRunningBonus)
 {
-    struct Row { int wall, ten, twenty; const char* notice; };
+    struct Row {
+        int wall, ten, twenty;
+        const char* notice;
+    };
     const Row rows[] = { { 0, 0, 0, nullptr }, { 1, 0, 0, "Wall" }, { 0, 1, 0, "+10" }, { 0, 0, 1, "+20" } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.notice ? row.notice : "none");

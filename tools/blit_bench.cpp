@@ -39,10 +39,7 @@ struct Sources {
             SDL_FreeSurface(sprite);
         }
     }
-    bool Complete() const
-    {
-        return background && layer && sprites[0] && sprites[1] && sprites[2];
-    }
+    bool Complete() const { return background && layer && sprites[0] && sprites[1] && sprites[2]; }
 };
 
 SDL_Surface* Load(const char* name)
@@ -70,11 +67,11 @@ SDL_Surface* MakeLayer()
     if (ok) {
         SDL_FillRect(layer, nullptr, 0);
         SDL_SetColorKey(layer, SDL_SRCCOLORKEY, 0);
-        const int rows[15] = {4, 4, 3, 3, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0};
+        const int rows[15] = { 4, 4, 3, 3, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0 };
         for (int row = 0; row < 15; ++row) {
             for (int col = 0; col < 20; ++col) {
                 const bool inField = col >= 5 && col < 15;
-                SDL_Rect at = {static_cast<Sint16>(32 * col), static_cast<Sint16>(16 * row), 32, 16};
+                SDL_Rect at = { static_cast<Sint16>(32 * col), static_cast<Sint16>(16 * row), 32, 16 };
                 SDL_BlitSurface(bricks[inField ? rows[row] : 0], nullptr, layer, &at);
             }
         }
@@ -126,7 +123,7 @@ void MakeSources(Form form, Sources& out)
     if (!out.Complete()) {
         return;
     }
-    SDL_Surface** all[5] = {&out.background, &out.layer, &out.sprites[0], &out.sprites[1], &out.sprites[2]};
+    SDL_Surface** all[5] = { &out.background, &out.layer, &out.sprites[0], &out.sprites[1], &out.sprites[2] };
     if (form == Form::Indexed) {
         SDL_Surface* reference = Load("TAUSTA.png");
         SDL_PixelFormat* indexed = reference && reference->format->BitsPerPixel == 8 ? reference->format : nullptr;
@@ -152,9 +149,9 @@ void DrawFrame(const Sources& sources)
     SDL_FillRect(screen, nullptr, 0);
     SDL_BlitSurface(sources.background, nullptr, screen, nullptr);
     SDL_BlitSurface(sources.layer, nullptr, screen, nullptr);
-    const Sint16 spots[3][2] = {{250, 380}, {300, 300}, {330, 260}};
+    const Sint16 spots[3][2] = { { 250, 380 }, { 300, 300 }, { 330, 260 } };
     for (int i = 0; i < 3; ++i) {
-        SDL_Rect at = {spots[i][0], spots[i][1], 0, 0};
+        SDL_Rect at = { spots[i][0], spots[i][1], 0, 0 };
         SDL_BlitSurface(sources.sprites[i], nullptr, screen, &at);
     }
 }
@@ -167,7 +164,7 @@ void Frame(benchmark::State& state, Form form)
         state.SkipWithError("could not load or convert GFX/ (run from the repository root)");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark's loop counter is never read
         DrawFrame(sources);
         benchmark::DoNotOptimize(screen->pixels);
         benchmark::ClobberMemory();

@@ -1,6 +1,7 @@
 #include "png_writer.h"
 
 #include <png.h>
+#include <cstddef>
 #include <vector>
 
 bool SavePng(SDL_Surface* surface, const char* path)
@@ -10,15 +11,23 @@ bool SavePng(SDL_Surface* surface, const char* path)
         SDL_LockSurface(surface);
     int bpp = surface->format->BytesPerPixel;
     for (int y = 0; y < surface->h; y++) {
-        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
         for (int x = 0; x < surface->w; x++) {
             Uint32 pixel = 0;
-            const Uint8* p = row + x * bpp;
+            const Uint8* p = row + static_cast<ptrdiff_t>(x) * bpp;
             switch (bpp) {
-            case 1: pixel = *p; break;
-            case 2: pixel = *reinterpret_cast<const Uint16*>(p); break;
-            case 3: pixel = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16); break;
-            default: pixel = *reinterpret_cast<const Uint32*>(p); break;
+            case 1:
+                pixel = *p;
+                break;
+            case 2:
+                pixel = *reinterpret_cast<const Uint16*>(p);
+                break;
+            case 3:
+                pixel = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16);
+                break;
+            default:
+                pixel = *reinterpret_cast<const Uint32*>(p);
+                break;
             }
             Uint8* out = &rgb[(static_cast<size_t>(y) * surface->w + x) * 3];
             SDL_GetRGB(pixel, surface->format, &out[0], &out[1], &out[2]);

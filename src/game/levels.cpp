@@ -2,6 +2,8 @@
 #include "game/state.h"
 
 // Bricks lie only in columns 5..14, the playfield between the side walls.
+// Each map is laid out as the field looks, one line per row of 20 cells.
+// clang-format off
 const LevelMap levelMaps[levelCount] = {
     // Level 1: 16 bricks, 24 hits
     {{
@@ -184,6 +186,7 @@ const LevelMap levelMaps[levelCount] = {
         0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0,
     }},
 };
+// clang-format on
 
 LevelMap workingMap;
 BrickTable brickTable;

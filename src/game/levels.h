@@ -16,9 +16,9 @@ struct LevelMap {
 struct Brick {
     int32_t left;
     int32_t top;
-    int32_t right;      // first pixel beyond the cell
-    int32_t bottom;     // first pixel beyond the cell
-    int32_t kind;       // 0 for no brick, else equal to hitsLeft
+    int32_t right;  // first pixel beyond the cell
+    int32_t bottom; // first pixel beyond the cell
+    int32_t kind;   // 0 for no brick, else equal to hitsLeft
     int32_t hitsLeft;
 };
 

@@ -8,7 +8,7 @@
 constexpr int32_t playfieldLeft = 160;
 constexpr int32_t playfieldRight = 480;
 constexpr int32_t ballSize = 16;
-constexpr int32_t bottomLine = 383;     // below it a ball is lost, or bounced by the wall
+constexpr int32_t bottomLine = 383; // below it a ball is lost, or bounced by the wall
 
 static void ClampBat()
 {
@@ -109,8 +109,8 @@ static void ScanBricks()
     for (int i = 0; i < fieldCells; i++) {
         const Brick& b = brickTable.bricks[i];
         // Touching counts; every hit sees the nudges of the hits before it.
-        bool hit = game.ballX + ballSize >= b.left && game.ballX <= b.right &&
-                   game.ballY + ballSize >= b.top && game.ballY <= b.bottom && b.kind != 0;
+        bool hit = game.ballX + ballSize >= b.left && game.ballX <= b.right && game.ballY + ballSize >= b.top &&
+                   game.ballY <= b.bottom && b.kind != 0;
         if (hit)
             HitBrick(i);
     }

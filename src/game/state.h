@@ -7,7 +7,7 @@ struct FontInfo;
 
 struct GameState {
     int32_t inMenu = 1;
-    int32_t panelState = 0;        // 0 none, 1 result / end-of-game panel, 2 ready panel
+    int32_t panelState = 0; // 0 none, 1 result / end-of-game panel, 2 ready panel
     int32_t gameCompleted = 0;
     int32_t newGameRequested = 1;
     int32_t levelSetupPending = 1;
@@ -31,7 +31,7 @@ struct GameState {
     int32_t bonus20Timer = 200;
     int32_t debrisCount = 0;
     uint32_t lastTicks = 0;
-    float frameDelta = 0.0f;       // last frame's length in units of 10 ms
+    float frameDelta = 0.0f; // last frame's length in units of 10 ms
 };
 
 struct Assets {
@@ -46,7 +46,7 @@ struct Assets {
     SDL_Surface* brickLayer = nullptr;
     SDL_Surface* wallImage = nullptr;
     FontInfo* hudFont = nullptr;
-    FontInfo* hudFontAsLoaded = nullptr;   // the white font; only its red copy is drawn
+    FontInfo* hudFontAsLoaded = nullptr; // the white font; only its red copy is drawn
 };
 
 extern GameState game;

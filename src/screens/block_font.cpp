@@ -3,12 +3,15 @@
 
 #include <cstring>
 
+// One row of the table per row of the font sheet, 16 cells each.
+// clang-format off
 const unsigned char blockFontChars[64] = {
     '@', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O',
     'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '[', 0x9C, ']', 0xF5, 0xAB,
     ' ', '!', '"', '#', '$', '%', '&', '\'', '(', ')', '*', '+', ',', '-', '.', '/',
     '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', ';', '<', '=', '>', '?',
 };
+// clang-format on
 
 void DrawBlockText(int x, int y, const char* text, SDL_Surface* surface)
 {
