@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -32,14 +33,13 @@ std::vector<Uint32> Pixels(SDL_Surface* surface)
     }
     const int bpp = surface->format->BytesPerPixel;
     for (int y = 0; y < surface->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
         for (int x = 0; x < surface->w; ++x) {
-            const Uint8* p = row + x * bpp;
+            const Uint8* p = row + static_cast<ptrdiff_t>(x) * bpp;
             Uint32 value = p[0];
             if (bpp == 3) {
-                value = SDL_BYTEORDER == SDL_BIG_ENDIAN
-                            ? (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2]
-                            : (Uint32{p[2]} << 16) | (Uint32{p[1]} << 8) | p[0];
+                value = SDL_BYTEORDER == SDL_BIG_ENDIAN ? (Uint32{ p[0] } << 16) | (Uint32{ p[1] } << 8) | p[2]
+                                                        : (Uint32{ p[2] } << 16) | (Uint32{ p[1] } << 8) | p[0];
             }
             out.push_back(value);
         }
@@ -67,20 +67,23 @@ struct ImageRule {
     Zeros zeros;
 };
 
+// One image a row reads as the table it is.
+// clang-format off
 const ImageRule imageRules[] = {
-    {"64font.png", 512, 32, Zeros::Cells},
-    {"VALIKKO.png", 508, 92, Zeros::Anywhere},
-    {"IKKUNA.png", 320, 200, Zeros::Frame},
-    {"B0.png", 32, 16, Zeros::Everywhere},
-    {"B1.png", 32, 16, Zeros::Nowhere},
-    {"B2.png", 32, 16, Zeros::Nowhere},
-    {"B3.png", 32, 16, Zeros::Nowhere},
-    {"B4.png", 32, 16, Zeros::Nowhere},
-    {"MAILA.png", 64, 8, Zeros::Corners},
-    {"PALLO.png", 16, 16, Zeros::Corners},
-    {"TAUSTA.png", 640, 400, Zeros::Anywhere},
-    {"ALAKIMP.png", 315, 16, Zeros::Anywhere},
+    { "64font.png", 512, 32, Zeros::Cells },
+    { "VALIKKO.png", 508, 92, Zeros::Anywhere },
+    { "IKKUNA.png", 320, 200, Zeros::Frame },
+    { "B0.png", 32, 16, Zeros::Everywhere },
+    { "B1.png", 32, 16, Zeros::Nowhere },
+    { "B2.png", 32, 16, Zeros::Nowhere },
+    { "B3.png", 32, 16, Zeros::Nowhere },
+    { "B4.png", 32, 16, Zeros::Nowhere },
+    { "MAILA.png", 64, 8, Zeros::Corners },
+    { "PALLO.png", 16, 16, Zeros::Corners },
+    { "TAUSTA.png", 640, 400, Zeros::Anywhere },
+    { "ALAKIMP.png", 315, 16, Zeros::Anywhere },
 };
+// clang-format on
 
 void PrintTo(const ImageRule& rule, std::ostream* out)
 {
@@ -99,7 +102,7 @@ int CountZeros(const std::vector<Uint32>& px, int w, int x0, int y0, int x1, int
     int zeros = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            zeros += px[static_cast<size_t>(y * w + x)] == 0;
+            zeros += px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] == 0;
         }
     }
     return zeros;
@@ -122,7 +125,9 @@ TEST_P(GfxImage, LoadsInAPlainFormatWithZerosWhereIntended)
 
     const std::vector<Uint32> px = Pixels(image.get());
     ASSERT_EQ(px.size(), static_cast<size_t>(w * h));
-    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)]; };
+    auto at = [&](int x, int y) {
+        return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    };
     const int all = CountZeros(px, w, 0, 0, w, h);
 
     switch (rule.zeros) {
@@ -135,8 +140,8 @@ TEST_P(GfxImage, LoadsInAPlainFormatWithZerosWhereIntended)
         EXPECT_EQ(all, 0);
         break;
     case Zeros::Corners:
-        for (int y : {0, h - 1}) {
-            for (int x : {0, w - 1}) {
+        for (int y : { 0, h - 1 }) {
+            for (int x : { 0, w - 1 }) {
                 EXPECT_EQ(at(x, y), 0u) << "corner " << x << "," << y;
             }
         }
@@ -186,7 +191,7 @@ TEST_F(GfxFiles, BricksShareTheBackgroundPalette)
     const SDL_Palette* expected = background->format->palette;
     ASSERT_NE(expected, nullptr);
     ASSERT_EQ(expected->ncolors, 256);
-    for (const char* name : {"B0.png", "B1.png", "B2.png", "B3.png", "B4.png"}) {
+    for (const char* name : { "B0.png", "B1.png", "B2.png", "B3.png", "B4.png" }) {
         Surface brick = Load(name);
         ASSERT_TRUE(brick) << name << ": " << IMG_GetError();
         const SDL_Palette* palette = brick->format->palette;
@@ -232,11 +237,11 @@ TEST_F(GfxFiles, HudFontMarksEveryPrintableGlyph)
     ASSERT_FALSE(runWidths.empty());
     EXPECT_GE(runWidths[0], 4) << "a space is drawn as wide as '!'";
 
-    const Uint32 key = px[static_cast<size_t>((h - 1) * w)];
+    const Uint32 key = px[static_cast<size_t>(h - 1) * static_cast<size_t>(w)];
     int ink = 0;
     for (int y = 1; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const Uint32 value = px[static_cast<size_t>(y * w + x)];
+            const Uint32 value = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
             Uint8 r = 0;
             Uint8 g = 0;
             Uint8 b = 0;
@@ -250,7 +255,6 @@ TEST_F(GfxFiles, HudFontMarksEveryPrintableGlyph)
     }
     EXPECT_GT(ink, 94 * 8);
 }
-
 
 // The desktop icon, one PNG per size under data/icons/hicolor: each must be
 // there at its size and show the brick and the ball, not an empty tile.
@@ -275,12 +279,12 @@ TEST_P(IconFile, HasItsSizeAndShowsBrickAndBall)
     int red = 0;
     int bright = 0;
     for (int y = 0; y < icon->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch;
+        const Uint8* row = static_cast<const Uint8*>(icon->pixels) + static_cast<ptrdiff_t>(y) * icon->pitch;
         for (int x = 0; x < icon->w; ++x) {
             Uint32 value = 0;
             for (int i = 0; i < bpp; ++i) {
                 const int shift = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 8 * (bpp - 1 - i) : 8 * i;
-                value |= Uint32{row[x * bpp + i]} << shift;
+                value |= Uint32{ row[x * bpp + i] } << shift;
             }
             Uint8 r = 0;
             Uint8 g = 0;
@@ -291,7 +295,7 @@ TEST_P(IconFile, HasItsSizeAndShowsBrickAndBall)
                 continue;
             }
             ++opaque;
-            red += r > g + 80 && r > b + 80;        // the brick
+            red += r > g + 80 && r > b + 80;         // the brick
             bright += r > 170 && g > 170 && b > 190; // the lit side of the ball
         }
     }
@@ -305,8 +309,6 @@ TEST_P(IconFile, HasItsSizeAndShowsBrickAndBall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hicolor, IconFile, testing::Values(16, 32, 48, 64, 128, 256),
-                         [](const testing::TestParamInfo<int>& param) {
-                             return "Size" + std::to_string(param.param);
-                         });
+                         [](const testing::TestParamInfo<int>& param) { return "Size" + std::to_string(param.param); });
 
 }

@@ -18,7 +18,7 @@ static std::vector<Uint64> PlayLevelOne(int* framesPlayed)
     AutopilotPress(SDLK_RETURN);
     RunUntilFrame();
     EXPECT_EQ(game.panelState, 2);
-    RunUntilFrame();    // the first frame of the ready panel
+    RunUntilFrame(); // the first frame of the ready panel
     EXPECT_EQ(game.lives, 4);
     EXPECT_EQ(game.score, 1);
 

@@ -169,7 +169,11 @@ TEST_F(MainLoop, ANewGameOpensWithOnePlayFrameThenTheReadyPanel)
 
 TEST_F(MainLoop, NoFrameIsMeasuredShorterThanTenMilliseconds)
 {
-    struct Row { Uint32 now; Uint32 slept; float delta; };
+    struct Row {
+        Uint32 now;
+        Uint32 slept;
+        float delta;
+    };
     const Row rows[] = { { 0, 10, 1.0f }, { 3, 7, 1.0f }, { 10, 0, 1.0f }, { 25, 0, 2.5f }, { 1000, 0, 100.0f } };
     for (const Row& row : rows) {
         ResetWorld();
@@ -189,12 +193,12 @@ TEST_F(MainLoop, NoFrameIsMeasuredShorterThanTenMilliseconds)
 TEST_F(MainLoop, HeldArrowsMoveTheBatByThePreviousFrameInEveryState)
 {
     HoldKey(SDLK_LEFT, true);
-    RunFrame();     // the previous frame's time was 0
+    RunFrame(); // the previous frame's time was 0
     EXPECT_EQ(game.batX, 160);
     manualClock.now = 30;
-    RunFrame();     // moves by the 10 ms of the first frame
+    RunFrame(); // moves by the 10 ms of the first frame
     EXPECT_EQ(game.batX, 155);
-    RunFrame();     // and now by the 20 ms of the second
+    RunFrame(); // and now by the 20 ms of the second
     EXPECT_EQ(game.batX, 145);
     HoldKey(SDLK_RIGHT, true);
     RunFrame();
@@ -204,7 +208,7 @@ TEST_F(MainLoop, HeldArrowsMoveTheBatByThePreviousFrameInEveryState)
 // The real program, run to its end with a time limit, so a hang shows as a
 // failure instead of stopping the suite.
 struct ProgramRun {
-    int exited = 0;     // 0 when it had to be killed
+    int exited = 0; // 0 when it had to be killed
     int code = -1;
     std::string out;
     std::string err;
@@ -233,8 +237,8 @@ static ProgramRun RunProgram(const std::filesystem::path& dir, const std::string
     namespace fs = std::filesystem;
     fs::path out = fs::temp_directory_path() / ("brickfall-out-" + std::to_string(getpid()));
     fs::path err = fs::temp_directory_path() / ("brickfall-err-" + std::to_string(getpid()));
-    std::string command = "cd '" + dir.string() + "' && env " + envArgs + " timeout -s KILL 10 '" BRICKFALL_EXE
-                          "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    std::string command = "cd '" + dir.string() + "' && env " + envArgs + " timeout -s KILL 10 '" BRICKFALL_EXE "' >'" +
+                          out.string() + "' 2>'" + err.string() + "'";
     int status = system(command.c_str());
     ProgramRun run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -252,7 +256,8 @@ static std::filesystem::path GfxCopyWith(const char* file, const std::string* by
 {
     namespace fs = std::filesystem;
     static int made = 0;
-    fs::path dir = fs::temp_directory_path() / ("brickfall-gfx-" + std::to_string(getpid()) + "-" + std::to_string(made++));
+    fs::path dir =
+        fs::temp_directory_path() / ("brickfall-gfx-" + std::to_string(getpid()) + "-" + std::to_string(made++));
     fs::remove_all(dir);
     fs::create_directories(dir / "GFX");
     for (const auto& entry : fs::directory_iterator("GFX"))
@@ -278,7 +283,8 @@ static std::string Chunk(const char* type, const std::string& data)
     PutBigEndian(chunk, static_cast<uint32_t>(data.size()));
     std::string body = std::string(type, 4) + data;
     chunk += body;
-    PutBigEndian(chunk, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    PutBigEndian(chunk, static_cast<uint32_t>(
+                            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     return chunk;
 }
 
@@ -319,10 +325,10 @@ TEST(Program, ADamagedImageIsNamedAtOnceAndQuietly)
         std::string bytes;
     };
     const Case cases[] = {
-        { "64font.png", TruncatedTextChunkPng() },          // the first image loaded
-        { "parafont.png", TruncatedTextChunkPng() },        // the HUD font
-        { "TAUSTA.png", background.substr(0, background.size() / 2) },    // cut inside the image data
-        { "MAILA.png", bat.substr(0, bat.size() - 12) },    // IEND missing
+        { "64font.png", TruncatedTextChunkPng() },                     // the first image loaded
+        { "parafont.png", TruncatedTextChunkPng() },                   // the HUD font
+        { "TAUSTA.png", background.substr(0, background.size() / 2) }, // cut inside the image data
+        { "MAILA.png", bat.substr(0, bat.size() - 12) },               // IEND missing
         { "PALLO.png", "not an image at all\n" },
         { "B2.png", "" },
     };
@@ -355,7 +361,7 @@ TEST_F(MainLoop, FramesAcrossTheTickCounterWrapKeepTheirLength)
 {
     // SDL's tick counter wraps after 2^32 ms (49.7 days of play).
     game.lastTicks = 0xFFFFFFFAu;
-    manualClock.now = 10;       // 16 ms later
+    manualClock.now = 10; // 16 ms later
     RunFrame();
     EXPECT_EQ(game.frameDelta, FrameDeltaFromMs(16));
     EXPECT_EQ(game.lastTicks, 10u);
@@ -363,7 +369,7 @@ TEST_F(MainLoop, FramesAcrossTheTickCounterWrapKeepTheirLength)
 
     // A short frame across the wrap still waits for the 10 ms floor.
     game.lastTicks = 0xFFFFFFFDu;
-    manualClock.now = 2;        // 5 ms later
+    manualClock.now = 2; // 5 ms later
     RunFrame();
     EXPECT_EQ(manualClock.slept, 5u);
     EXPECT_EQ(game.frameDelta, FrameDeltaFromMs(10));
@@ -382,12 +388,11 @@ TEST(Program, RunsUntilAskedToCloseThenExitsWithCodeZero)
 {
     // SIGTERM is only a close request once SDL has taken the signal over:
     // wait for that, then a moment more for the loop to run.
-    std::string command =
-        "SDL_VIDEODRIVER=dummy '" BRICKFALL_EXE "' & pid=$!; "
-        "for i in $(seq 200); do "
-        "  mask=$(awk '/^SigCgt/ {print $2}' /proc/$pid/status 2>/dev/null); "
-        "  [ -n \"$mask\" ] && [ $((0x$mask & 0x4000)) -ne 0 ] && break; sleep 0.05; "
-        "done; sleep 1; kill -TERM $pid; wait $pid";
+    std::string command = "SDL_VIDEODRIVER=dummy '" BRICKFALL_EXE "' & pid=$!; "
+                          "for i in $(seq 200); do "
+                          "  mask=$(awk '/^SigCgt/ {print $2}' /proc/$pid/status 2>/dev/null); "
+                          "  [ -n \"$mask\" ] && [ $((0x$mask & 0x4000)) -ne 0 ] && break; sleep 0.05; "
+                          "done; sleep 1; kill -TERM $pid; wait $pid";
     int status = system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

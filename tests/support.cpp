@@ -1,14 +1,15 @@
 #include "support.h"
 
-#include "game/bonus.h"
 #include "app/clock.h"
-#include "game/levels.h"
 #include "app/main_loop.h"
+#include "game/bonus.h"
+#include "game/levels.h"
 #include "game/state.h"
 #include "screens/block_font.h"
 #include "screens/menu.h"
 
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <cstring>
 
 void EnsureGameStarted()
@@ -74,13 +75,22 @@ Uint32 ReadValue(SDL_Surface* surface, int x, int y)
 {
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
-    Uint8* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+    Uint8* row = static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    const ptrdiff_t at = 3 * static_cast<ptrdiff_t>(x);
     Uint32 pixel = 0;
     switch (surface->format->BytesPerPixel) {
-    case 1: pixel = row[x]; break;
-    case 2: pixel = reinterpret_cast<Uint16*>(row)[x]; break;
-    case 3: pixel = static_cast<Uint32>(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16); break;
-    default: pixel = reinterpret_cast<Uint32*>(row)[x]; break;
+    case 1:
+        pixel = row[x];
+        break;
+    case 2:
+        pixel = reinterpret_cast<Uint16*>(row)[x];
+        break;
+    case 3:
+        pixel = static_cast<Uint32>(row[at] | row[at + 1] << 8 | row[at + 2] << 16);
+        break;
+    default:
+        pixel = reinterpret_cast<Uint32*>(row)[x];
+        break;
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -118,7 +128,8 @@ bool ShowsCell(SDL_Surface* target, int x, int y, SDL_Surface* image, int sx, in
         if (f->palette)
             SDL_SetColors(under[k], f->palette->colors, 0, f->palette->ncolors);
         SDL_FillRect(under[k], nullptr, k == 0 ? 0u : 0xFFFFFFFFu);
-        SDL_Rect source = { static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w), static_cast<Uint16>(h) };
+        SDL_Rect source = { static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w),
+                            static_cast<Uint16>(h) };
         SDL_BlitSurface(image, &source, under[k], nullptr);
     }
     bool same = true;
@@ -127,7 +138,7 @@ bool ShowsCell(SDL_Surface* target, int x, int y, SDL_Surface* image, int sx, in
         for (int i = 0; i < w && same; i++) {
             Uint32 a = ReadValue(under[0], i, j);
             if (a != ReadValue(under[1], i, j))
-                continue;   // left out by the colour key
+                continue; // left out by the colour key
             drawn++;
             same = ReadValue(target, x + i, y + j) == a;
         }
@@ -156,4 +167,3 @@ bool ShowsBlockText(int x, int y, const char* text)
     }
     return true;
 }
-

@@ -43,12 +43,12 @@ TEST(Tools, TheAutopilotStopsOnCtrlC)
     }
     for (int i = 0; i < 400 && !CatchesSignal(pid, SIGINT); i++)
         usleep(25000);
-    usleep(300000);     // into play
+    usleep(300000); // into play
     kill(pid, SIGINT);
 
     int status = 0;
     pid_t done = 0;
-    for (int i = 0; i < 400 && done == 0; i++) {    // up to 20 s
+    for (int i = 0; i < 400 && done == 0; i++) { // up to 20 s
         done = waitpid(pid, &status, WNOHANG);
         if (done == 0)
             usleep(50000);

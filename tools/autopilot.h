@@ -11,6 +11,7 @@
 #include "screens/menu.h"
 
 #include <SDL.h>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,7 +19,7 @@ struct Autopilot {
     int frames = 0;
     int frameMs = 16;
     int lastBallDY = 0;
-    int aim = 0;            // which of the bat's landing points comes next
+    int aim = 0; // which of the bat's landing points comes next
 };
 
 // Where on the bat the ball's left edge should land, cycled on every return
@@ -75,7 +76,7 @@ inline Uint64 ScreenChecksum()
     const Uint8* pixels = static_cast<const Uint8*>(s->pixels);
     int rowBytes = s->w * s->format->BytesPerPixel;
     for (int y = 0; y < s->h; y++) {
-        const Uint8* row = pixels + y * s->pitch;
+        const Uint8* row = pixels + static_cast<ptrdiff_t>(y) * s->pitch;
         for (int i = 0; i + 8 <= rowBytes; i += 8) {
             Uint64 word;
             memcpy(&word, row + i, 8);
@@ -102,8 +103,8 @@ inline OffscreenSwap AutopilotDrawOffscreen()
     OffscreenSwap swap;
     swap.videoSurface = assets.screen;
     SDL_PixelFormat* f = assets.screen->format;
-    swap.stand = SDL_CreateRGBSurface(SDL_SWSURFACE, assets.screen->w, assets.screen->h, f->BitsPerPixel,
-                                      f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    swap.stand = SDL_CreateRGBSurface(SDL_SWSURFACE, assets.screen->w, assets.screen->h, f->BitsPerPixel, f->Rmask,
+                                      f->Gmask, f->Bmask, f->Amask);
     if (swap.stand != nullptr)
         assets.screen = swap.stand;
     return swap;
@@ -122,7 +123,7 @@ inline void AutopilotDrawOnScreen(OffscreenSwap& swap)
 // running hash of every frame drawn up to and including that one, so a
 // change to any rule or drawing shows as the first level that differs.
 struct LevelClear {
-    int level = 0;          // the level just cleared
+    int level = 0; // the level just cleared
     int frame = 0;
     int score = 0;
     int lives = 0;
@@ -134,7 +135,7 @@ struct RecordedGame {
     LevelClear clears[10];
     int clearCount = 0;
     Uint64 framesHash = 14695981039346656037ull;
-    int finished = 0;       // 1 once the menu shows the end-of-game panel
+    int finished = 0; // 1 once the menu shows the end-of-game panel
 };
 
 // Back to the state at process start, with the manual clock at tick 0 and

@@ -6,8 +6,8 @@
 
 struct ManualClock {
     int enabled = 0;
-    Uint32 now = 0;     // the ticks ClockTicks() reports while enabled
-    Uint32 slept = 0;   // total milliseconds ClockDelay() was asked for
+    Uint32 now = 0;   // the ticks ClockTicks() reports while enabled
+    Uint32 slept = 0; // total milliseconds ClockDelay() was asked for
 };
 
 extern ManualClock manualClock;

@@ -5,9 +5,9 @@
 
 // What one pass of the main loop did.
 enum LoopResult {
-    LoopHandledEvent,   // took one event off the queue
-    LoopDrewFrame,      // the queue was empty, so it drew a frame
-    LoopQuit,           // it drew the last frame; the loop ends
+    LoopHandledEvent, // took one event off the queue
+    LoopDrewFrame,    // the queue was empty, so it drew a frame
+    LoopQuit,         // it drew the last frame; the loop ends
 };
 
 extern int quitRequested;
