@@ -28,7 +28,7 @@ for arg in "$@"; do
 done
 
 # clang and its libFuzzer runtime, from Debian.
-fuzzer_runtime=$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null | head -n 1 || true)
+fuzzer_runtime=$(find /usr/lib/llvm-*/lib/clang -name 'libclang_rt.fuzzer-x86_64.a' 2>/dev/null | head -n 1 || true)
 if ! command -v clang++ >/dev/null || [ -z "$fuzzer_runtime" ]; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -70,7 +70,7 @@ echo "---- last status lines"
 grep -E '^#[0-9]+' "$log" | tail -n 3 || true
 echo "---- final stats"
 grep -E '^stat::' "$log" || true
-echo "---- scratch corpus: $(ls "$run/corpus" | wc -l) files, $(du -sk "$run/corpus" | cut -f1) KB"
+echo "---- scratch corpus: $(find "$run/corpus" -type f | wc -l) files, $(du -sk "$run/corpus" | cut -f1) KB"
 echo "---- findings in ${findings#"$root"/}:"
 new=$(find "$findings" -type f -newer "$run/started" 2>/dev/null | sort || true)
 if [ -n "$new" ]; then
@@ -87,11 +87,11 @@ if [ "$merge" -eq 1 ]; then
     merged="$run/merged"
     mkdir -p "$merged"
     cp tests/corpus/images/* GFX/*.png "$merged/"
-    ls "$merged" | sort >"$run/before.txt"
+    find "$merged" -type f -printf '%f\n' | sort >"$run/before.txt"
     "$fuzzer" -merge=1 -max_len=65536 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
         "$merged" "$run/corpus" >>"$log" 2>&1
     added=0
-    for name in $(ls "$merged" | sort | comm -13 "$run/before.txt" -); do
+    for name in $(find "$merged" -type f -printf '%f\n' | sort | comm -13 "$run/before.txt" -); do
         cp "$merged/$name" "tests/corpus/images/found_$name"
         added=$((added + 1))
     done
