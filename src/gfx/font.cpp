@@ -144,8 +144,8 @@ FontInfo* FontRecolor(FontInfo* font, Uint8 red, Uint8 green, Uint8 blue)
             Uint8 b = 0;
             Uint8 a = 0;
             SDL_GetRGBA(pixel, copy->format, &r, &g, &b, &a);
-            const Uint32 mapped = SDL_MapRGBA(copy->format, ScaleChannel(r, red), ScaleChannel(g, green),
-                                              ScaleChannel(b, blue), a);
+            const Uint32 mapped =
+                SDL_MapRGBA(copy->format, ScaleChannel(r, red), ScaleChannel(g, green), ScaleChannel(b, blue), a);
             PutPixel(copy, x, y, mapped);
         }
     }
@@ -281,8 +281,7 @@ void FontDrawRight(SDL_Surface* dest, int y, const char* text)
 }
 
 // Draws length bytes of text at (x, y); false when no buffer could be had.
-static bool DrawWord(SDL_Surface* dest, FontInfo* font, int x, int y, const char* text, size_t length,
-                     int* width)
+static bool DrawWord(SDL_Surface* dest, FontInfo* font, int x, int y, const char* text, size_t length, int* width)
 {
     char* word = static_cast<char*>(calloc(length + 1, 1));
     if (word == nullptr) {

@@ -38,9 +38,7 @@ static void PngError(png_structp png, png_const_charp message)
 }
 
 // Warnings are about files libpng accepts; the game has nothing to add.
-static void PngWarning(png_structp, png_const_charp)
-{
-}
+static void PngWarning(png_structp, png_const_charp) {}
 
 // Decodes every row into one scratch row and reads on to IEND, so that a
 // file which is cut short, has a bad CRC or damaged image data is caught

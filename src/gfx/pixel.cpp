@@ -1,5 +1,6 @@
 #include "gfx/pixel.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -9,7 +10,8 @@ const int screenHeight = 400;
 
 Uint8* PixelAddress(SDL_Surface* surface, int x, int y)
 {
-    return static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel;
+    return static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch +
+           static_cast<ptrdiff_t>(x) * surface->format->BytesPerPixel;
 }
 
 bool MustLock(SDL_Surface* surface)
