@@ -1,4 +1,5 @@
 #include "support.h"
+#include "autopilot.h"
 
 #include "app/clock.h"
 #include "app/main_loop.h"
@@ -25,20 +26,7 @@ void EnsureGameStarted()
 void ResetWorld()
 {
     EnsureGameStarted();
-    game = GameState{};
-    memset(&workingMap, 0, sizeof workingMap);
-    memset(&brickTable, 0, sizeof brickTable);
-    memset(debrisTable, 0, sizeof debrisTable);
-    memset(scrollPhase, 0, sizeof scrollPhase);
-    quitRequested = 0;
-    manualClock = ManualClock{};
-    manualClock.enabled = 1;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
-    Uint8* keys = SDL_GetKeyState(nullptr);
-    memset(keys, 0, SDLK_LAST);
-    SDL_FillRect(assets.brickLayer, nullptr, 0);
+    AutopilotResetWorld();
 }
 
 int RunUntilFrame()

@@ -138,11 +138,10 @@ struct RecordedGame {
     int finished = 0; // 1 once the menu shows the end-of-game panel
 };
 
-// Back to the state at process start, with the manual clock at tick 0 and
-// the C library's generator at its default seed, then Enter in the menu.
-inline void AutopilotStartGame(RecordedGame& rec)
+// Back to the state at process start: game record, field, debris, menu
+// wave, event queue, keyboard, and the manual clock at tick 0.
+inline void AutopilotResetWorld()
 {
-    rec = RecordedGame{};
     game = GameState{};
     memset(&workingMap, 0, sizeof workingMap);
     memset(&brickTable, 0, sizeof brickTable);
@@ -152,11 +151,19 @@ inline void AutopilotStartGame(RecordedGame& rec)
     quitRequested = 0;
     manualClock = ManualClock{};
     manualClock.enabled = 1;
-    srand(1);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
     memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
+}
+
+// A fresh world with the C library's generator at its default seed, then
+// Enter in the menu.
+inline void AutopilotStartGame(RecordedGame& rec)
+{
+    rec = RecordedGame{};
+    AutopilotResetWorld();
+    srand(1);
     AutopilotPress(SDLK_RETURN);
 }
 
