@@ -1,5 +1,6 @@
 // Start-up, the main loop and the moves between menu, panels and play.
 #pragma once
+#include "app/startup.h"
 #include <SDL.h>
 #include <cstdint>
 
@@ -11,13 +12,6 @@ enum LoopResult {
 };
 
 extern int quitRequested;
-
-// Start-up up to the loop: SDL, the video mode, every image and the fonts.
-// Returns 0, or the exit code after printing why it cannot go on.
-int StartUp();
-int LoadAssets();
-// Releases every image and font and quits SDL. Safe after a partial start-up.
-void ShutDown();
 
 // Milliseconds to game time units (10 ms), as the frame stores it.
 float FrameDeltaFromMs(int32_t ms);

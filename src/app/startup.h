@@ -1,0 +1,9 @@
+// Start-up and shut-down: SDL, the video mode, every image and the fonts.
+#pragma once
+
+// Start-up up to the loop. Returns 0, or the exit code after printing why it
+// cannot go on.
+int StartUp();
+int LoadAssets();
+// Releases every image and font and quits SDL. Safe after a partial start-up.
+void ShutDown();
