@@ -149,6 +149,7 @@ inline void AutopilotResetWorld()
     memset(scrollPhase, 0, sizeof scrollPhase);
     SDL_FillRect(assets.brickLayer, nullptr, 0);
     quitRequested = 0;
+    playedFrameMs = 0;
     manualClock = ManualClock{};
     manualClock.enabled = 1;
     SDL_Event event;

@@ -18,9 +18,65 @@ int quitRequested = 0;
 // motion is truncated to whole pixels per frame.
 constexpr Uint32 minimumFrameMs = 10;
 
+// Frames up to this long play as one step, as they always have.
+constexpr Uint32 longestSingleStepMs = 41;
+// A longer frame comes from a slow machine. Played as one step it would
+// carry the ball past the bat's band or through a brick between two looks,
+// so it plays as steps no longer than the frame the game is tuned at.
+constexpr Uint32 slowFrameStepMs = 16;
+// Longer still is not a slow machine but a stall: the process was stopped,
+// the laptop slept, the desktop hung. Nobody played during it, so it plays
+// as one ordinary frame and the game resumes where it stood.
+constexpr Uint32 stallMs = 250;
+constexpr Uint32 stallPlayedAsMs = 16;
+
+Uint32 playedFrameMs = 0;
+
 float FrameDeltaFromMs(int32_t ms)
 {
     return static_cast<float>(ms * static_cast<long double>(0.1));
+}
+
+Uint32 PlayedFrameMs(Uint32 elapsedMs)
+{
+    return elapsedMs > stallMs ? stallPlayedAsMs : elapsedMs;
+}
+
+int FrameParts(Uint32 ms, Uint32 parts[maxFrameParts])
+{
+    if (ms <= longestSingleStepMs) {
+        parts[0] = ms;
+        return 1;
+    }
+    Uint32 count = (ms + slowFrameStepMs - 1) / slowFrameStepMs;
+    if (count > maxFrameParts)
+        count = maxFrameParts;
+    // Equal parts, the odd milliseconds going to the first ones.
+    for (Uint32 i = 0; i < count; i++)
+        parts[i] = ms / count + (i < ms % count ? 1 : 0);
+    return static_cast<int>(count);
+}
+
+// The play step over the frame's parts. A part that loses a life, clears the
+// level or ends the game stops the frame there, as a single step would have:
+// the change shows from the next frame on.
+static void PlayStepsOfFrame()
+{
+    Uint32 parts[maxFrameParts];
+    int count = FrameParts(playedFrameMs, parts);
+    if (count == 1) {
+        PlayStep();
+        return;
+    }
+    float wholeFrame = game.frameDelta;
+    for (int i = 0; i < count; i++) {
+        game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(parts[i]));
+        PlayStep();
+        if (game.inMenu != 0 || game.panelState != 0)
+            break;
+    }
+    // The bat and the falling bricks move once a frame, by the whole of it.
+    game.frameDelta = wholeFrame;
 }
 
 void HandleKeyDown(SDLKey key)
@@ -100,7 +156,7 @@ void PlayFrame()
         RedrawBrickLayer(workingMap);
         game.brickLayerDirty = 0;
     }
-    PlayStep();
+    PlayStepsOfFrame();
     DrawHud();
     BlitBrickLayer();
     UpdateDebris(assets.screen);
@@ -123,7 +179,8 @@ void RunFrame()
         ClockDelay(minimumFrameMs - (now - game.lastTicks));
         now = ClockTicks();
     }
-    game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(now - game.lastTicks));
+    playedFrameMs = PlayedFrameMs(now - game.lastTicks);
+    game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(playedFrameMs));
     game.lastTicks = now;
 
     SDL_FillRect(assets.screen, nullptr, 0);

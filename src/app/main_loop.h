@@ -16,6 +16,16 @@ extern int quitRequested;
 // Milliseconds to game time units (10 ms), as the frame stores it.
 float FrameDeltaFromMs(int32_t ms);
 
+// The length in milliseconds that the frame being drawn plays for: what the
+// clock measured, unless that was a stall (PlayedFrameMs).
+extern Uint32 playedFrameMs;
+Uint32 PlayedFrameMs(Uint32 elapsedMs);
+
+// The play steps a frame of ms milliseconds is played as: one step up to
+// 41 ms, equal steps of at most 16 ms beyond. Returns how many, filling parts.
+constexpr int maxFrameParts = 16;
+int FrameParts(Uint32 ms, Uint32 parts[maxFrameParts]);
+
 void HandleKeyDown(SDLKey key);
 void ReturnToMenu();
 void StartNewGame();

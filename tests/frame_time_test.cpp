@@ -1,0 +1,281 @@
+// Long frames: a slow machine's frames are played in short steps, a stall is
+// played as one ordinary frame. Frames up to 41 ms play exactly as before.
+#include "support.h"
+
+#include "app/clock.h"
+#include "app/main_loop.h"
+#include "autopilot.h"
+#include "game/bonus.h"
+#include "game/levels.h"
+#include "game/play.h"
+#include "game/state.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+TEST(FrameParts, ShortFramesAreOneStepAndLongerOnesEqualStepsOfAtMostSixteen)
+{
+    for (Uint32 ms = 1; ms <= 250; ms++) {
+        SCOPED_TRACE(testing::Message() << ms << " ms");
+        Uint32 parts[maxFrameParts];
+        int count = FrameParts(ms, parts);
+        ASSERT_GE(count, 1);
+        ASSERT_LE(count, maxFrameParts);
+        if (ms <= 41) {
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(parts[0], ms);
+            continue;
+        }
+        Uint32 sum = 0;
+        Uint32 longest = 0;
+        Uint32 shortest = ms;
+        for (int i = 0; i < count; i++) {
+            sum += parts[i];
+            longest = std::max(longest, parts[i]);
+            shortest = std::min(shortest, parts[i]);
+        }
+        EXPECT_EQ(sum, ms);
+        EXPECT_LE(longest, 16u);
+        EXPECT_LE(longest - shortest, 1u);
+        // No more steps than it takes.
+        EXPECT_GT(ms, 16u * static_cast<Uint32>(count - 1));
+    }
+}
+
+TEST(FrameParts, OnlyAFrameOverAQuarterSecondIsAStall)
+{
+    const Uint32 rows[][2] = { { 10, 10 }, { 41, 41 }, { 150, 150 }, { 250, 250 },
+                               { 251, 16 }, { 1000, 16 }, { 3600000, 16 }, { 0xFFFFFFFFu, 16 } };
+    for (const auto& row : rows)
+        EXPECT_EQ(PlayedFrameMs(row[0]), row[1]) << row[0];
+}
+
+// Level 1 in play, its first frame drawn, the generator at its default seed.
+class LongFrames : public testing::Test {
+protected:
+    OffscreenSwap swap;
+
+    void SetUp() override
+    {
+        ResetWorld();
+        srand(1);
+        swap = AutopilotDrawOffscreen();
+        game.inMenu = 0;
+        game.panelState = 0;
+        game.newGameRequested = 0;
+        Frame(16);
+    }
+    void TearDown() override { AutopilotDrawOnScreen(swap); }
+
+    static void Frame(Uint32 ms)
+    {
+        manualClock.now += ms;
+        RunFrame();
+    }
+
+    // Puts the bat where the ball, drifting sideways through a frame of up
+    // to 150 ms, still lands on it.
+    static void BatUnderBall() { game.batX = game.ballX - (game.ballDX > 0 ? 16 : 48); }
+
+    // How deep the ball stands inside the deepest brick still standing.
+    static int DeepestInBrick()
+    {
+        int deepest = 0;
+        for (const Brick& b : brickTable.bricks) {
+            if (b.kind == 0)
+                continue;
+            int across = std::min(game.ballX + 16, b.right) - std::max(game.ballX, b.left);
+            int down = std::min(game.ballY + 16, b.bottom) - std::max(game.ballY, b.top);
+            deepest = std::max(deepest, std::min(across, down));
+        }
+        return deepest;
+    }
+};
+
+struct World {
+    GameState game;
+    LevelMap map;
+    BrickTable table;
+};
+
+static World Save()
+{
+    return World{ game, workingMap, brickTable };
+}
+
+static void Restore(const World& w)
+{
+    game = w.game;
+    workingMap = w.map;
+    brickTable = w.table;
+}
+
+static void ExpectSameRules(const World& a, const World& b)
+{
+    EXPECT_EQ(a.game.ballX, b.game.ballX);
+    EXPECT_EQ(a.game.ballY, b.game.ballY);
+    EXPECT_EQ(a.game.ballDX, b.game.ballDX);
+    EXPECT_EQ(a.game.ballDY, b.game.ballDY);
+    EXPECT_EQ(a.game.score, b.game.score);
+    EXPECT_EQ(a.game.lives, b.game.lives);
+    EXPECT_EQ(a.game.bricksLeft, b.game.bricksLeft);
+    EXPECT_EQ(a.game.panelState, b.game.panelState);
+    EXPECT_EQ(a.game.wallTimer, b.game.wallTimer);
+    EXPECT_EQ(0, memcmp(&a.map, &b.map, sizeof a.map));
+}
+
+TEST_F(LongFrames, ASlowFrameIsPlayedAsItsStepsAndStopsAtALostBall)
+{
+    // Mid-level, the ball among the bricks; then the ball about to leave the
+    // playfield with the bat away, where the steps must stop at the loss.
+    for (int setting = 0; setting < 2; setting++) {
+        for (Uint32 ms : { 42u, 60u, 100u, 150u, 250u }) {
+            SCOPED_TRACE(testing::Message() << ms << " ms, setting " << setting);
+            SetUp();
+            if (setting == 0) {
+                for (int i = 0; i < 300; i++) {
+                    BatUnderBall();
+                    Frame(16);
+                }
+            } else {
+                game.ballX = 300;
+                game.ballY = 375;
+                game.ballDY = 2;
+                game.batX = 162;
+            }
+            World before = Save();
+            srand(7);
+            Frame(ms);
+            World whole = Save();
+
+            Restore(before);
+            srand(7);
+            Uint32 parts[maxFrameParts];
+            int count = FrameParts(ms, parts);
+            ASSERT_GT(count, 1);
+            for (int i = 0; i < count; i++) {
+                game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(parts[i]));
+                PlayStep();
+                if (game.panelState != 0 || game.inMenu != 0)
+                    break;
+            }
+            ExpectSameRules(whole, Save());
+            // The frame is still measured whole, for the bat and the debris.
+            EXPECT_EQ(whole.game.frameDelta, FrameDeltaFromMs(static_cast<int32_t>(ms)));
+            if (setting == 1) {
+                EXPECT_EQ(whole.game.lives, before.game.lives - 1);
+                EXPECT_EQ(whole.game.ballY, 370) << "the ball moved on after it was lost";
+            }
+            TearDown();
+        }
+    }
+}
+
+TEST_F(LongFrames, SteadySlowFramesNeverCarryTheBallThroughTheBatOrIntoABrick)
+{
+    for (Uint32 ms : { 60u, 80u, 100u, 150u }) {
+        SCOPED_TRACE(testing::Message() << ms << " ms frames");
+        SetUp();
+        int livesAtStart = game.lives;
+        int deepest = 0;
+        int frames = 0;
+        // A level at 16 ms takes about 67 s of play; allow three times that.
+        while (game.panelState == 0 && frames < static_cast<int>(200000 / ms)) {
+            BatUnderBall();
+            Frame(ms);
+            deepest = std::max(deepest, DeepestInBrick());
+            frames++;
+        }
+        EXPECT_EQ(game.lives, livesAtStart) << "the ball got past the bat under it";
+        // A 16 ms step moves the ball at most 3 pixels.
+        EXPECT_LE(deepest, 3);
+        EXPECT_EQ(game.panelState, 1) << "the level was not cleared in " << frames << " frames";
+        TearDown();
+    }
+}
+
+TEST_F(LongFrames, NoSlowFrameCarriesTheBallOverTheBatsBand)
+{
+    // From every height above the band, at every speed, with the bat under
+    // the ball: it must come back up, never fall past.
+    for (Uint32 ms : { 42u, 60u, 80u, 100u, 150u, 250u }) {
+        for (int32_t direction : { 1, 2 }) {
+            for (int32_t y = 300; y < 364; y++) {
+                SCOPED_TRACE(testing::Message() << ms << " ms, direction " << direction << ", from y " << y);
+                SetUp();
+                int livesBefore = game.lives;
+                game.ballX = 300;
+                game.ballY = y;
+                game.ballDX = 2;
+                game.ballDY = direction;
+                BatUnderBall();
+                Frame(ms);
+                ASSERT_EQ(game.lives, livesBefore);
+                TearDown();
+            }
+        }
+    }
+}
+
+TEST_F(LongFrames, AStallInPlayCostsNothing)
+{
+    struct Row {
+        const char* name;
+        Uint32 ms;
+    };
+    const Row rows[] = { { "100 ms", 100 }, { "1 s", 1000 }, { "1 hour", 3600000 } };
+    for (const Row& row : rows) {
+        // Falling onto the bat: the stall must not drop it past the bat.
+        SCOPED_TRACE(row.name);
+        SetUp();
+        game.ballX = 300;
+        game.ballY = 340;
+        game.ballDX = 2;
+        game.ballDY = 2;
+        int livesBefore = game.lives;
+        BatUnderBall();
+        Frame(row.ms);
+        for (int i = 0; i < 20; i++)
+            Frame(16);
+        EXPECT_EQ(game.lives, livesBefore);
+        EXPECT_LT(game.ballDY, 0) << "the bat did not send the ball back";
+        EXPECT_EQ(game.panelState, 0);
+
+        // Rising under a brick: the stall must not carry it through.
+        SetUp();
+        const Brick& b = brickTable.bricks[fieldColumns * 7 + 8];
+        ASSERT_NE(b.kind, 0);
+        int hitsBefore = b.hitsLeft;
+        game.ballX = b.left + 8;
+        game.ballY = b.bottom + 2;
+        game.ballDX = 2;
+        game.ballDY = -2;
+        Frame(row.ms);
+        EXPECT_EQ(b.hitsLeft, hitsBefore - 1) << "the ball went past the brick above it";
+        EXPECT_GT(game.ballDY, 0);
+    }
+}
+
+TEST_F(LongFrames, AFrameAfterAStallPlaysAsOneOrdinaryFrame)
+{
+    game.wallActive = 1;
+    game.wallTimer = 1000;
+    game.bonus10Shown = 1;
+    game.bonus10Timer = 150;
+    World before = Save();
+    Frame(16);
+    World ordinary = Save();
+    for (Uint32 stall : { 251u, 5000u, 3600000u }) {
+        SCOPED_TRACE(stall);
+        Restore(before);
+        manualClock.now = before.game.lastTicks;
+        Frame(stall);
+        ExpectSameRules(ordinary, Save());
+        EXPECT_EQ(game.wallActive, 1);
+        EXPECT_EQ(game.bonus10Timer, ordinary.game.bonus10Timer);
+        EXPECT_EQ(game.frameDelta, FrameDeltaFromMs(16));
+        EXPECT_EQ(game.lastTicks, manualClock.now) << "the next frame must measure from after the stall";
+    }
+}
