@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws every image in GFX/.
+"""Draws every image in GFX/ and the icons in data/icons/.
 
 Run from anywhere:  python3 tools/gen_assets.py
 Needs Pillow. The output is byte-for-byte the same on every run: there is no
