@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 #include "app/clock.h"
 #include "game/bonus.h"
+#include "game/extended.h"
 #include "game/levels.h"
 #include "game/play.h"
 #include "game/state.h"
@@ -34,7 +35,7 @@ Uint32 playedFrameMs = 0;
 
 float FrameDeltaFromMs(int32_t ms)
 {
-    return static_cast<float>(ms * static_cast<long double>(0.1));
+    return ExtToFloat(ExtMul(ExtFromInt(ms), ExtFromDouble(0.1)));
 }
 
 Uint32 PlayedFrameMs(Uint32 elapsedMs)
@@ -168,11 +169,11 @@ void RunFrame()
     // The bat moves by the previous frame's time, in every state; only the
     // play step keeps it inside the playfield.
     Uint8* keys = SDL_GetKeyState(nullptr);
-    long double batStep = static_cast<long double>(game.frameDelta) * 5;
+    Extended batStep = ExtMul(ExtFromFloat(game.frameDelta), ExtFromInt(5));
     if (keys[SDLK_LEFT])
-        game.batX -= static_cast<int32_t>(batStep);
+        game.batX -= ExtToInt(batStep);
     if (keys[SDLK_RIGHT])
-        game.batX += static_cast<int32_t>(batStep);
+        game.batX += ExtToInt(batStep);
 
     Uint32 now = ClockTicks();
     while (now - game.lastTicks < minimumFrameMs) {

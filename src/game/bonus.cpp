@@ -1,4 +1,5 @@
 #include "game/bonus.h"
+#include "game/extended.h"
 #include "game/state.h"
 
 #include <cstdlib>
@@ -70,9 +71,9 @@ void UpdateDebris(SDL_Surface* surface)
         if (static_cast<int32_t>(d.y) <= 416) {
             // Falls faster the lower it is: about 2 pixels per time unit at
             // the top of the screen, 4 near the bottom.
-            long double step = (static_cast<long double>(d.y) + 1) / 200 + 2;
-            step *= static_cast<long double>(game.frameDelta);
-            d.y += static_cast<float>(static_cast<int32_t>(step));
+            Extended step = ExtAdd(ExtDiv(ExtAdd(ExtFromFloat(d.y), ExtFromInt(1)), ExtFromInt(200)), ExtFromInt(2));
+            step = ExtMul(step, ExtFromFloat(game.frameDelta));
+            d.y += static_cast<float>(ExtToInt(step));
         }
         if (static_cast<int32_t>(d.y) > 416) {
             d.y = 500.0f;

@@ -1,5 +1,6 @@
 #include "game/play.h"
 #include "game/bonus.h"
+#include "game/extended.h"
 #include "game/levels.h"
 #include "game/state.h"
 
@@ -24,9 +25,9 @@ static void MoveBall()
     // Extended precision with 1.2 as the nearest double, just below 1.2:
     // where frameDelta * 1.2 would be a whole number the product lands just
     // under it, so 25 ms moves a ball of direction 2 by 5 pixels, not 6.
-    long double step = static_cast<long double>(game.frameDelta) * static_cast<long double>(1.2);
-    game.ballX += static_cast<int32_t>(game.ballDX * step);
-    game.ballY += static_cast<int32_t>(game.ballDY * step);
+    Extended step = ExtMul(ExtFromFloat(game.frameDelta), ExtFromDouble(1.2));
+    game.ballX += ExtToInt(ExtMul(ExtFromInt(game.ballDX), step));
+    game.ballY += ExtToInt(ExtMul(ExtFromInt(game.ballDY), step));
 }
 
 static void BounceOffWalls()

@@ -1,4 +1,5 @@
 #include "screens/menu.h"
+#include "game/extended.h"
 #include "game/state.h"
 #include "screens/block_font.h"
 #include "screens/hud.h"
@@ -43,15 +44,15 @@ static void DrawWave()
 {
     for (int i = 0; i < scrollLength; i++) {
         char letter[2] = { scrollText[i], 0 };
-        long double angle = i + static_cast<long double>(scrollPhase[i]);
-        long double wave = 5 * static_cast<long double>(sin(static_cast<double>(angle)));
-        int y = static_cast<int>(236 + wave);
+        Extended angle = ExtAdd(ExtFromInt(i), ExtFromDouble(scrollPhase[i]));
+        Extended wave = ExtMul(ExtFromInt(5), ExtFromDouble(sin(ExtToDouble(angle))));
+        int y = ExtToInt(ExtAdd(ExtFromInt(236), wave));
         DrawBlockText(235 + 16 * i, y, letter, assets.screen);
 
         // Wraps at 360 although the phase is in radians, so the wave jumps
         // once every 3600 time units of menu.
-        long double phase = scrollPhase[i] + static_cast<long double>(game.frameDelta) * static_cast<long double>(0.1);
-        scrollPhase[i] = static_cast<double>(phase);
+        Extended phase = ExtAdd(ExtFromDouble(scrollPhase[i]), ExtMul(ExtFromFloat(game.frameDelta), ExtFromDouble(0.1)));
+        scrollPhase[i] = ExtToDouble(phase);
         if (scrollPhase[i] >= 360)
             scrollPhase[i] = 0;
     }
