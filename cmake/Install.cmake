@@ -91,8 +91,8 @@ endif()
 set(BRICKFALL_DATA_IN "${PROJECT_SOURCE_DIR}/data")
 set(BRICKFALL_DATA_OUT "${PROJECT_BINARY_DIR}/data")
 configure_file("${BRICKFALL_DATA_IN}/brickfall.sh.in" "${BRICKFALL_DATA_OUT}/brickfall" @ONLY)
-configure_file("${BRICKFALL_DATA_IN}/org.brickfall.Brickfall.metainfo.xml.in"
-               "${BRICKFALL_DATA_OUT}/org.brickfall.Brickfall.metainfo.xml" @ONLY)
+configure_file("${BRICKFALL_DATA_IN}/org.brickfall.brickfall.metainfo.xml.in"
+               "${BRICKFALL_DATA_OUT}/org.brickfall.brickfall.metainfo.xml" @ONLY)
 configure_file("${BRICKFALL_DATA_IN}/brickfall.6.in" "${BRICKFALL_DATA_OUT}/brickfall.6" @ONLY)
 
 install(TARGETS brickfall RUNTIME DESTINATION "${BRICKFALL_INSTALL_PROGRAMDIR}")
@@ -105,7 +105,7 @@ foreach(size 16 32 48 64 128 256)
   install(FILES "${BRICKFALL_DATA_IN}/icons/hicolor/${size}x${size}/apps/brickfall.png"
           DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
-install(FILES "${BRICKFALL_DATA_OUT}/org.brickfall.Brickfall.metainfo.xml"
+install(FILES "${BRICKFALL_DATA_OUT}/org.brickfall.brickfall.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
 install(FILES "${BRICKFALL_DATA_OUT}/brickfall.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 if(BRICKFALL_INSTALL_LICENSE)

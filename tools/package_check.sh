@@ -118,7 +118,7 @@ step "validators"
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 desktop=$unpacked/usr/share/applications/brickfall.desktop
-metainfo=$unpacked/usr/share/metainfo/org.brickfall.Brickfall.metainfo.xml
+metainfo=$unpacked/usr/share/metainfo/org.brickfall.brickfall.metainfo.xml
 manpage=$unpacked/usr/share/man/man6/brickfall.6.gz
 for f in "$desktop" "$metainfo" "$manpage" "$unpacked/usr/games/brickfall" \
          "$unpacked/usr/lib/games/brickfall/brickfall" \
@@ -132,7 +132,7 @@ done
 echo "\$ desktop-file-validate brickfall.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 ok "desktop entry"
-echo "\$ appstreamcli validate --no-net org.brickfall.Brickfall.metainfo.xml"
+echo "\$ appstreamcli validate --no-net org.brickfall.brickfall.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 ok "metainfo"
@@ -214,7 +214,7 @@ while IFS= read -r path || [ -n "$path" ]; do
     case $path in "$stage"/*) ;; *) fail "installed outside the prefix: $path" ;; esac
 done <"$manifest"
 for f in games/brickfall lib/games/brickfall/brickfall share/games/brickfall/GFX/MAILA.png \
-         share/applications/brickfall.desktop share/metainfo/org.brickfall.Brickfall.metainfo.xml \
+         share/applications/brickfall.desktop share/metainfo/org.brickfall.brickfall.metainfo.xml \
          share/man/man6/brickfall.6 share/icons/hicolor/16x16/apps/brickfall.png; do
     [ -e "$stage/$f" ] || fail "missing $f under the prefix"
 done
