@@ -148,13 +148,17 @@ inline void AutopilotResetWorld()
     memset(debrisTable, 0, sizeof debrisTable);
     memset(scrollPhase, 0, sizeof scrollPhase);
     SDL_FillRect(assets.brickLayer, nullptr, 0);
-    quitRequested = 0;
     playedFrameMs = 0;
     manualClock = ManualClock{};
     manualClock.enabled = 1;
+    // SDL turns Ctrl+C into a quit event only when the queue is next read,
+    // which may well be this drain: a quit found here must survive it, or a
+    // tool interrupted before its first frame plays on.
+    quitRequested = 0;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT)
+            quitRequested = 1;
     memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
 }
 
