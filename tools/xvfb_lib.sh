@@ -6,7 +6,8 @@
 # Every wait is bounded, and xvfb_cleanup (run it from an EXIT trap) stops
 # whatever these functions started, so a stuck game never hangs a script.
 #
-#   xvfb_start                 start Xvfb 640x400x16; sets DISPLAY
+#   xvfb_start                 start Xvfb at $XVFB_SCREEN (default 640x400x16);
+#                              sets DISPLAY
 #   game_start DIR CMD...      start CMD in DIR (game output to GAME_LOG)
 #   game_find_window           wait for the window whose name has "Brickfall"
 #   game_key KEY...            press and release keys (xdotool names)
@@ -16,6 +17,7 @@
 #   game_quit_from_menu        Escape in the menu, then expect exit code 0
 #   xvfb_cleanup               stop the game and the X server
 
+XVFB_SCREEN=${XVFB_SCREEN:-640x400x16}
 XVFB_PID=""
 GAME_PID=""
 GAME_WINDOW=""
@@ -39,7 +41,7 @@ xvfb_start() {
     GAME_LOG=$XVFB_WORK/game.log
     # -displayfd lets the server pick a free display number and report it,
     # so parallel runs never fight over one.
-    Xvfb -displayfd 3 -screen 0 640x400x16 -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp \
         3>"$XVFB_WORK/display" >"$XVFB_WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local _
@@ -59,7 +61,7 @@ xvfb_start() {
         xdpyinfo >/dev/null 2>&1 && break
         sleep 0.1
     done
-    echo "Xvfb on $DISPLAY (640x400x16)"
+    echo "Xvfb on $DISPLAY ($XVFB_SCREEN)"
 }
 
 # The game shows itself on the X server, whatever the caller's session is.

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Installs the Debian package on fresh minimal Debian 12 and 13 systems, as a
+# player's new machine gets it, and plays it there:
+#  - apt-get install ./brickfall_*.deb; lists what that pulled in and its size;
+#  - then (test tools only now) Xvfb at 1280x800x24 with openbox: starts
+#    `brickfall` from /, checks it runs on sdl12-compat over SDL 2 (the
+#    libraries mapped into the process), takes screenshots, checks the
+#    picture fills the screen at twice its size, plays (Enter, Right) and
+#    quits with Escape twice (exit code 0);
+#  - with no display: one line "Unable to set 640x400 video: ..." and exit 1;
+#  - purges it and finds nothing left.
+#   tools/clean_install_check.sh [options]
+#     --deb FILE          the package to check (default: build one from HEAD,
+#                         without running the test suite)
+#     --suites "S..."     Debian releases (default: "bookworm trixie")
+#     --other-game PKG    also install the SDL 1.2 game PKG from the archive,
+#                         after and before this one, and start both
+#     --cache             reuse systems cached by tools/debian_chroot.sh (by
+#                         default everything is downloaded, as on a new machine)
+#     --out DIR           screenshots and lists (default: a temporary folder)
+#     --one-by-one        check the releases one after the other, not side by side
+# Run as root. The systems live under /srv/brickfall-chroots and are deleted
+# afterwards.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+deb=""
+suites="bookworm trixie"
+other=""
+cache=none
+out=""
+parallel=1
+while [ $# -gt 0 ]; do
+    case $1 in
+        --deb) deb=$(readlink -f "$2"); shift 2 ;;
+        --suites) suites=$2; shift 2 ;;
+        --other-game) other=$2; shift 2 ;;
+        --cache) cache=${BRICKFALL_CHROOT_CACHE:-/var/cache/brickfall-chroots}; shift ;;
+        --out) out=$2; shift 2 ;;
+        --one-by-one) parallel=0; shift ;;
+        *) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 2 ;;
+    esac
+done
+[ "$(id -u)" -eq 0 ] || { echo "run as root"; exit 1; }
+
+started=$(date +%s)
+work=$(mktemp -d)
+chroots=/srv/brickfall-chroots
+mkdir -p "$chroots"
+[ -n "$out" ] || out=$work/out
+mkdir -p "$out"
+out=$(readlink -f "$out")
+cleanup() {
+    local dir
+    for dir in "$chroots/clean-"*"-$$"; do
+        if [ -e "$dir" ]; then "$root/tools/debian_chroot.sh" delete "$dir"; fi
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+apt_host() {
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@"
+}
+need=()
+for p in debootstrap imagemagick; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if [ -z "$deb" ]; then
+    for p in build-essential debhelper dpkg-dev git; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+    done
+fi
+if [ ${#need[@]} -gt 0 ]; then
+    apt_host update >/dev/null
+    apt_host install -y --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+if [ -z "$deb" ]; then
+    echo "== building the package from HEAD ($(git -C "$root" rev-parse --short HEAD))"
+    t0=$(date +%s)
+    mkdir -p "$work/src"
+    git -C "$root" archive --format=tar HEAD | tar -x -C "$work/src"
+    apt_host build-dep -y "$work/src" >"$work/build-dep.log" 2>&1 ||
+        { tail -20 "$work/build-dep.log"; exit 1; }
+    (cd "$work/src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
+        { tail -40 "$work/build.log"; echo "FAIL: the package did not build"; exit 1; }
+    deb=$(ls "$work"/brickfall_*.deb)
+    echo "built $(basename "$deb") in $(($(date +%s) - t0)) s"
+fi
+[ -f "$deb" ] || { echo "no package $deb"; exit 1; }
+echo "package: $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
+
+# The bat (GFX/MAILA.png, 64x8) lies at y=380 of the 640x400 picture; its
+# second row is pale over 44 pixels, which nothing else in the playfield is.
+# Prints where that run starts and how long it is in row $2 of the XWD $1
+# (or "-1 0").
+pale_run() {
+    convert "xwd:$1" -crop "x1+0+$2" +repage -depth 8 rgb:- |
+        od -An -v -tu1 -w3 |
+        awk 'BEGIN { best = 0; start = -1; x = 0 }
+             {
+                 pale = $1 >= 170 && $2 >= 170 && $3 >= 190
+                 if (pale && run == 0) first = x
+                 run = pale ? run + 1 : 0
+                 if (run > best) { best = run; start = first }
+                 x++
+             }
+             END { print (best >= 30 ? start : -1), best }'
+}
+
+# The screen is 1280x800, the picture 640x400: scaled to the height it is
+# twice as large in both directions and fills the screen. The bat's pale
+# row then spans two screen rows, 762 and 763, and about 88 pixels.
+check_picture() {
+    local dir=$1 size before after len
+    size=$(identify -format '%wx%h' "xwd:$dir/menu.xwd")
+    [ "$size" = 1280x800 ] || { echo "screenshot is $size"; return 1; }
+    # A picture that is really there has many colours, not a blank screen.
+    colours=$(convert "xwd:$dir/menu.xwd" -format '%k' info:)
+    echo "menu: $size, $colours colours"
+    [ "$colours" -ge 50 ] || { echo "the menu screenshot is (nearly) blank"; return 1; }
+    # The picture reaches all four edges: none of them is one flat colour.
+    local edge
+    for edge in 1280x4+0+0 1280x4+0+796 4x800+0+0 4x800+1276+0; do
+        [ "$(convert "xwd:$dir/menu.xwd" -crop "$edge" +repage -format '%k' info:)" -gt 1 ] ||
+            { echo "the edge $edge is one flat colour (letterboxed or not scaled)"; return 1; }
+    done
+    read -r before len <<<"$(pale_run "$dir/play_before.xwd" 763)"
+    read -r after _ <<<"$(pale_run "$dir/play_after.xwd" 763)"
+    echo "bat row 763: at x=$before ($len px pale) before Right, at x=$after after"
+    if [ "$before" -lt 0 ] || [ "$len" -lt 80 ] || [ "$len" -gt 96 ]; then
+        echo "no bat twice as wide at the bottom: not scaled to 1280x800"
+        return 1
+    fi
+    [ "$(pale_run "$dir/play_before.xwd" 762 | cut -d' ' -f2)" -ge 80 ] ||
+        { echo "the bat's pale row is not two screen rows high"; return 1; }
+    [ "$after" -ge $((before + 40)) ] || { echo "the bat did not move right"; return 1; }
+    local f
+    for f in menu play_before play_after; do
+        convert "xwd:$dir/$f.xwd" "$dir/$f.png" && rm -f "$dir/$f.xwd"
+    done
+}
+
+# One release, from debootstrap to purge; prints as it goes.
+check_suite() {
+    local suite=$1 dir=$chroots/clean-$1-$$ t0 t1 so=$out/$1
+    local inside=(env BRICKFALL_CHROOT_CACHE="$cache" "$root/tools/debian_chroot.sh")
+    mkdir -p "$so"
+    t0=$(date +%s)
+    echo "== $suite: minimal system"
+    "${inside[@]}" create "$suite" "$dir" | sed "s/^/$suite: /" || return 1
+    t1=$(date +%s)
+    echo "$suite: system ready in $((t1 - t0)) s"
+    mkdir -p "$dir/var/tmp/brickfall"
+    cp "$deb" "$root/tools/xvfb_lib.sh" "$root/tools/clean_install_inside.sh" "$dir/var/tmp/brickfall/"
+    run() { "$root/tools/debian_chroot.sh" run "$dir" bash /var/tmp/brickfall/clean_install_inside.sh "$@"; }
+    sh_in() { "$root/tools/debian_chroot.sh" run "$dir" sh -c "$1" 2>&1 | sed "s/^/$suite: /"; }
+    keep_out() { cp -r "$dir/var/tmp/brickfall/out/." "$so/"; }
+    local step
+    for step in install test-tools play no-display ${other:+"other-game $other"} purge; do
+        echo "== $suite: $step"
+        # shellcheck disable=SC2086 # "other-game PKG" is two words
+        if ! run $step 2>&1 | sed "s/^/$suite: /"; then
+            keep_out
+            echo "FAIL: $suite: $step"
+            return 1
+        fi
+        if [ "$step" = play ]; then
+            keep_out
+            if ! check_picture "$so" 2>&1 | sed "s/^/$suite: /"; then
+                echo "FAIL: $suite: the picture"
+                return 1
+            fi
+        fi
+    done
+    keep_out
+    if [ -n "$other" ]; then
+        # The other order: the other game first (with the classic SDL 1.2
+        # where the release still has it), then this one.
+        echo "== $suite: $other first, then brickfall"
+        sh_in "apt-get -q -y purge --autoremove $other >/dev/null; ls /usr/lib/*/libSDL-1.2.so.0 2>/dev/null || echo 'no SDL 1.2 left'"
+        sh_in "apt-get -q -y install $other >/dev/null; echo $other installed, SDL 1.2 from \$(dpkg -S \$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0))"
+        if ! sh_in "apt-get -q -y install /var/tmp/brickfall/brickfall_*.deb | grep -E '^(Removing|  [a-z0-9])|REMOVED|NEW' ;
+                    dpkg-query -W -f='\${Status} \${Package}\n' $other brickfall | grep -c 'install ok installed' | grep -qx 2"; then
+            echo "FAIL: $suite: brickfall and $other are not both installed"
+            return 1
+        fi
+        if ! run other-game "$other" 2>&1 | sed "s/^/$suite: /"; then
+            echo "FAIL: $suite: $other beside brickfall"
+            return 1
+        fi
+    fi
+    keep_out
+    "$root/tools/debian_chroot.sh" delete "$dir"
+    echo "PASS: $suite in $(($(date +%s) - t0)) s (system $((t1 - t0)) s, checks $(($(date +%s) - t1)) s)"
+}
+
+rc=0
+if [ "$parallel" = 1 ]; then
+    pids=()
+    for suite in $suites; do
+        check_suite "$suite" >"$work/$suite.log" 2>&1 &
+        pids+=($!)
+    done
+    i=0
+    for suite in $suites; do
+        wait "${pids[$i]}" || rc=1
+        cat "$work/$suite.log"
+        i=$((i + 1))
+    done
+else
+    for suite in $suites; do
+        check_suite "$suite" || rc=1
+    done
+fi
+echo
+echo "screenshots and lists: $out"
+if [ "$rc" = 0 ]; then
+    echo "PASS: clean installs of $(basename "$deb") on $suites in $(($(date +%s) - started)) s"
+else
+    echo "FAIL: see above"
+fi
+exit "$rc"
