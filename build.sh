@@ -1,32 +1,105 @@
 #!/usr/bin/env bash
-# Installs what the game needs (Debian packages), builds it, and then
-#   ./build.sh play   starts the game
-#   ./build.sh test   runs the test suite
+# Installs what is missing (Debian packages, through sudo when not root),
+# builds, and then
+#   ./build.sh play    builds only the game, in build-play/, and starts it
+#   ./build.sh test    builds everything, in build/, and runs the test suite
+#   ./build.sh build   builds everything, in build/, and stops
+# `play` needs only a compiler, CMake, pkg-config and the SDL 1.2, SDL_image
+# and libpng headers; `test` and `build` add GoogleTest, Google Benchmark,
+# the X tools of the real-window check and, where Debian has them in the
+# version the checks were fitted to, clang-format and clang-tidy 14.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
-          libgtest-dev libbenchmark-dev libpng-dev clang-format clang-tidy
-          xvfb xdotool x11-apps x11-utils imagemagick)
+mode=${1:-play}
+case $mode in
+    play | test | build) ;;
+    *) echo "usage: $0 [play|test|build]" >&2; exit 2 ;;
+esac
 
+# What is looked for is what the build uses (commands, pkg-config modules,
+# headers), not package names: a package may be named differently, or be
+# only a virtual name, on another Debian release.
 missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+want() {
+    local p
+    for p in "${missing[@]}"; do
+        [ "$p" != "$1" ] || return 0
+    done
+    missing+=("$1")
+}
+need_command() { command -v "$1" >/dev/null 2>&1 || want "$2"; }
+need_module() { pkg-config --exists "$1" 2>/dev/null || want "$2"; }
+need_file() { [ -e "$1" ] || want "$2"; }
+
+need_command c++ build-essential
+need_command make build-essential
+need_command cmake cmake
+need_command pkg-config pkg-config
+need_module sdl libsdl1.2-compat-dev
+need_module SDL_image libsdl-image1.2-dev
+need_module libpng libpng-dev
+if [ "$mode" != play ]; then
+    need_file /usr/include/gtest/gtest.h libgtest-dev
+    need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
+    need_command Xvfb xvfb
+    need_command xdotool xdotool
+    need_command xwd x11-apps
+    need_command xdpyinfo x11-utils
+    need_command convert imagemagick
+fi
+
+# The major version a tool reports, empty when there is no such command.
+tool_version() {
+    command -v "$1" >/dev/null 2>&1 || return 0
+    "$1" --version 2>/dev/null | grep -o 'version [0-9]*' | head -n 1 | cut -d ' ' -f 2
+}
+
+# The version apt would install, empty when it has none.
+candidate() {
+    apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p' | grep -v '^(none)$' || true
+}
+
+# The layout and clang-tidy checks were fitted to LLVM 14, which Debian 12
+# has and later releases do not; there they are skipped, so asking apt for a
+# version it does not have would only cost an update on every run.
+add_llvm14_tools() {
+    local tool
+    for tool in clang-format clang-tidy; do
+        if [ "$(tool_version "$tool-14")" = 14 ] || [ "$(tool_version "$tool")" = 14 ]; then
+            continue
+        fi
+        if [[ $(candidate "$tool") == 1:14.* ]]; then
+            want "$tool"
+        elif [ -n "$(candidate "$tool-14")" ]; then
+            want "$tool-14"
+        fi
+    done
+}
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$mode" != play ] && [ ${#missing[@]} -eq 0 ]; then
+    add_llvm14_tools
+fi
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     "${sudo_cmd[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    # After the update apt knows what this release has.
+    [ "$mode" = play ] || add_llvm14_tools
+    echo "build.sh: installing ${missing[*]}"
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = play ]; then
+    cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRICKFALL_TESTS=OFF -DBRICKFALL_TOOLS=OFF >/dev/null
+    cmake --build build-play --target brickfall -j "$(nproc)"
+    exec ./build-play/brickfall
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build -j "$(nproc)"
-
-case "${1:-play}" in
-    play) exec ./build/brickfall ;;
-    test) cd build && exec ctest --output-on-failure -j "$(nproc)" ;;
-    build) ;;
-    *) echo "usage: $0 [play|test|build]" >&2; exit 2 ;;
-esac
+if [ "$mode" = test ]; then
+    cd build
+    exec ctest --output-on-failure -j "$(nproc)"
+fi

@@ -2,14 +2,31 @@
 # Fails when a C++ source or header is not laid out as .clang-format says.
 # Checks the tracked files in a git checkout, else everything under src/,
 # tests/ and tools/; or only the files named on the command line.
-# Fix a file with: clang-format -i FILE
+# Fix a file with: clang-format-14 -i FILE
+#
+# The layout was fitted to clang-format 14 (Debian 12's), and other versions
+# wrap some lines differently, so only a 14 is asked: CLANG_FORMAT if set,
+# else clang-format-14, else clang-format. Without one the check is skipped
+# with exit code 77 (CTest's SKIP_RETURN_CODE for it), not failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-format=${CLANG_FORMAT:-clang-format}
-if ! command -v "$format" >/dev/null 2>&1; then
-    echo "check_format: $format not found (Debian: apt-get install clang-format)" >&2
-    exit 1
+fitted=14
+format=""
+seen=()
+for candidate in ${CLANG_FORMAT:-clang-format-$fitted clang-format}; do
+    command -v "$candidate" >/dev/null 2>&1 || continue
+    version=$("$candidate" --version 2>/dev/null | sed -n 's/.*clang-format version \([0-9]*\).*/\1/p' | head -n 1)
+    seen+=("$candidate ${version:-?}")
+    if [ "$version" = "$fitted" ]; then
+        format=$candidate
+        break
+    fi
+done
+if [ -z "$format" ]; then
+    echo "check_format: skipped: the layout is fitted to clang-format $fitted and this machine has" \
+        "${seen[*]:-no clang-format} (Debian 12: apt-get install clang-format-$fitted)"
+    exit 77
 fi
 
 if [ $# -gt 0 ]; then
@@ -30,8 +47,8 @@ for f in "${files[@]}"; do
 done
 
 if [ ${#unformatted[@]} -gt 0 ]; then
-    echo "check_format: ${#unformatted[@]} of ${#files[@]} files need clang-format -i:"
+    echo "check_format: ${#unformatted[@]} of ${#files[@]} files need $format -i:"
     printf '  %s\n' "${unformatted[@]}"
     exit 1
 fi
-echo "check_format: all ${#files[@]} files formatted"
+echo "check_format: all ${#files[@]} files formatted ($format)"
