@@ -145,8 +145,8 @@ uint64_t ToIeee(SoftExtended value, int precision, int exponentBits)
     if (value.significand == 0) {
         return sign;
     }
-    SoftExtended r = RoundToPrecision(value.negative != 0, value.exponent, Wide{ value.significand, 0 }, precision,
-                                      1 - bias, bias);
+    SoftExtended r =
+        RoundToPrecision(value.negative != 0, value.exponent, Wide{ value.significand, 0 }, precision, 1 - bias, bias);
     if (r.kind == softInfinite) {
         return sign | (allOnes << fractionBits);
     }
