@@ -120,10 +120,11 @@ check_picture() {
     colours=$(convert "xwd:$dir/menu.xwd" -format '%k' info:)
     echo "menu: $size, $colours colours"
     [ "$colours" -ge 50 ] || { echo "the menu screenshot is (nearly) blank"; return 1; }
-    # The picture reaches all four edges: none of them is one flat colour.
+    # In play the picture reaches all four edges (brick walls, the bat's
+    # floor): none of them is one flat colour, as a border would be.
     local edge
     for edge in 1280x4+0+0 1280x4+0+796 4x800+0+0 4x800+1276+0; do
-        [ "$(convert "xwd:$dir/menu.xwd" -crop "$edge" +repage -format '%k' info:)" -gt 1 ] ||
+        [ "$(convert "xwd:$dir/play_before.xwd" -crop "$edge" +repage -format '%k' info:)" -gt 1 ] ||
             { echo "the edge $edge is one flat colour (letterboxed or not scaled)"; return 1; }
     done
     read -r before len <<<"$(pale_run "$dir/play_before.xwd" 763)"

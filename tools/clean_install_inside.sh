@@ -83,6 +83,9 @@ install)
     installed >"$out/before.txt"
     apt_get update >/dev/null
     deb=$(ls "$here"/brickfall_*.deb)
+    # What the package needs at the least, without the recommended extras
+    # apt adds by default.
+    least=$(apt_get install -s --no-install-recommends "$deb" | grep -c '^Inst ' || true)
     apt_get install -y "$deb" >"$out/apt-install.log" 2>&1 ||
         { tail -20 "$out/apt-install.log"; fail "apt-get install"; }
     installed >"$out/after.txt"
@@ -91,6 +94,7 @@ install)
     size=$(xargs dpkg-query -W -f='${Installed-Size}\n' <"$out/pulled-in.txt" | awk '{ s += $1 } END { print s }')
     echo "$(grep -c "" "$out/pulled-in.txt") packages installed, $((size / 1024)) MiB ($size KiB):"
     fmt -w 78 "$out/pulled-in.txt" | sed 's/^/  /'
+    echo "($least packages with --no-install-recommends)"
     dpkg -s brickfall | grep -E '^(Version|Depends):'
     dpkg -L brickfall >"$out/files.txt"
     ;;

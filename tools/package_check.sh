@@ -7,12 +7,16 @@
 #  2. `cmake --install` into a fresh staging prefix: started from another
 #     folder (and through a symbolic link), quit with Escape, and removing
 #     the staging folder removes everything that was installed.
-#   tools/package_check.sh
+#   tools/package_check.sh [--keep-deb DIR]    (DIR: keep a copy of the .deb there)
 # Run as root (or with sudo at hand): it installs what it needs with apt-get
 # and installs and purges the package. Nothing is written into the work
 # tree; everything happens in a temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+keep_deb=""
+if [ "${1:-}" = --keep-deb ]; then
+    keep_deb=$(mkdir -p "$2" && cd "$2" && pwd)
+fi
 # shellcheck source=tools/xvfb_lib.sh
 . "$root/tools/xvfb_lib.sh"
 
@@ -46,7 +50,7 @@ trap cleanup EXIT
 # ---------------------------------------------------------------- tools
 step "tools"
 tools=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils
-       appstream mandoc xvfb xdotool x11-apps x11-utils imagemagick git)
+       appstream mandoc man-db xvfb xdotool x11-apps x11-utils imagemagick git)
 missing=()
 for p in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -95,6 +99,7 @@ arch=$(dpkg --print-architecture)
 deb=$work/brickfall_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no $deb"
 ok "$(basename "$deb"): $(stat -c %s "$deb") bytes, built in $(($(date +%s) - t0)) s"
+[ -z "$keep_deb" ] || { cp "$deb" "$keep_deb/"; echo "copied to $keep_deb"; }
 # Compiler, CMake and dpkg tool warnings; what the tests print is their own.
 build_warnings='(\.(c|cc|cpp|h|hpp):[0-9]+:([0-9]+:)? warning:|^CMake Warning|^dpkg-[a-z]+: warning:)'
 if grep -qE "$build_warnings" "$work/build.log"; then
@@ -132,12 +137,20 @@ done
 echo "\$ desktop-file-validate brickfall.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 ok "desktop entry"
-echo "\$ appstreamcli validate --no-net org.brickfall.brickfall.metainfo.xml"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+echo "\$ appstreamcli validate --pedantic --no-net org.brickfall.brickfall.metainfo.xml"
+appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
+    { cat "$work/appstream.txt"; fail "appstreamcli validate"; }
+cat "$work/appstream.txt"
+# Even the pedantic hints count: none is expected.
+! grep -qE '^[EWIP]: ' "$work/appstream.txt" || fail "appstreamcli has remarks"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 ok "metainfo"
 echo "\$ mandoc -T lint -W warning brickfall.6.gz"
 mandoc -T lint -W warning "$manpage" || fail "mandoc lint"
+header=$(MANWIDTH=80 man -l "$manpage" 2>/dev/null | head -n 1)
+echo "man: $header"
+case $header in *BSD*) fail "the manual page claims to be BSD's" ;; esac
+case $header in *"Games Manual"*) ;; *) fail "the manual page is not in the Games Manual" ;; esac
 ok "manual page"
 
 step "lintian"
