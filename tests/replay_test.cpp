@@ -8,6 +8,8 @@
 #include "autopilot.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 static const LevelClear recordedClears[10] = {
@@ -37,18 +39,29 @@ TEST(Replay, TheOffscreenStandInDrawsWhatTheScreenShows)
     EXPECT_TRUE(onScreen == offScreen);
 }
 
+// Under emulation the whole game takes far too long for every run of CI:
+// BRICKFALL_REPLAY_LEVELS=N stops after the Nth level is cleared and checks
+// only those levels.
+static int LevelsToReplay()
+{
+    const char* text = getenv("BRICKFALL_REPLAY_LEVELS");
+    int levels = text != nullptr ? atoi(text) : 10;
+    return levels >= 1 && levels <= 10 ? levels : 10;
+}
+
 TEST(Replay, TheWholeGamePlaysAsRecorded)
 {
+    const int levels = LevelsToReplay();
     EnsureGameStarted();
     OffscreenSwap swap = AutopilotDrawOffscreen();
     ASSERT_NE(swap.stand, nullptr);
     RecordedGame rec;
     AutopilotStartGame(rec);
-    while (rec.pilot.frames < 400000 && AutopilotRecordFrame(rec)) {
+    while (rec.pilot.frames < 400000 && (levels == 10 || rec.clearCount < levels) && AutopilotRecordFrame(rec)) {
     }
     AutopilotDrawOnScreen(swap);
 
-    for (int i = 0; i < 10; i++) {
+    for (int i = 0; i < levels; i++) {
         const LevelClear& want = recordedClears[i];
         ASSERT_LT(i, rec.clearCount) << "level " << want.level << " was never cleared";
         const LevelClear& got = rec.clears[i];
@@ -58,6 +71,11 @@ TEST(Replay, TheWholeGamePlaysAsRecorded)
         ASSERT_EQ(got.score, want.score) << "level " << want.level;
         ASSERT_EQ(got.lives, want.lives) << "level " << want.level;
         ASSERT_EQ(got.framesHash, want.framesHash) << "level " << want.level << " drew other frames";
+    }
+    if (levels < 10) {
+        printf("replayed only the first %d of 10 levels (BRICKFALL_REPLAY_LEVELS)\n", levels);
+        RecordProperty("levels", levels);
+        return;
     }
     EXPECT_EQ(rec.finished, 1);
     EXPECT_EQ(game.gameCompleted, 1);

@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# Builds the game and its tests for other Debian architectures and runs them
+# there: a Debian 12 chroot holds Debian's cross compilers and each
+# architecture's -dev packages side by side (multiarch), and the foreign
+# programs run through qemu-user, which binfmt_misc starts for them, so the
+# tests that start the game or the autopilot as a child process work too.
+#
+#   tools/cross_check.sh [options] [arch...]   (default: armhf arm64 s390x i386 ppc64el)
+#     --replay-levels N   replay only the first N levels of the whole game
+#                         (default 10, the whole table; 0 leaves the replay out)
+#     --no-suite          leave out the unit suite (ctest -LE 'xvfb|replay|lint')
+#     --package           also build the Debian package for each arch
+#                         (dpkg-buildpackage -a ARCH, DEB_BUILD_OPTIONS=nocheck)
+#     --worktree          use the work tree as it is instead of the committed HEAD
+#     --jobs N            parallel build and test jobs (default 2)
+#
+# Run as root: it installs debootstrap, qemu-user-static and binfmt-support
+# on the host when missing, and makes (or reuses) the chroot in
+# $BRICKFALL_CROSS_ROOT (default /srv/brickfall-cross/bookworm). Builds and
+# logs live inside the chroot (/build/ARCH, /logs); nothing is written into
+# the work tree. Under emulation the tests see BRICKFALL_UNDER_QEMU=1, and
+# the few that cannot work there skip themselves with the reason.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+
+root=${BRICKFALL_CROSS_ROOT:-/srv/brickfall-cross/bookworm}
+mirror=${BRICKFALL_MIRROR:-http://deb.debian.org/debian}
+jobs=2
+replayLevels=10
+suite=1
+package=0
+worktree=0
+arches=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --replay-levels) replayLevels=$2; shift ;;
+        --no-suite) suite=0 ;;
+        --package) package=1 ;;
+        --worktree) worktree=1 ;;
+        --jobs) jobs=$2; shift ;;
+        -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d'; exit 0 ;;
+        -*) echo "unknown option $1" >&2; exit 2 ;;
+        *) arches+=("$1") ;;
+    esac
+    shift
+done
+[ ${#arches[@]} -gt 0 ] || arches=(armhf arm64 s390x i386 ppc64el)
+case "$replayLevels" in
+    [0-9]|10) ;;
+    *) echo "--replay-levels takes 0 to 10" >&2; exit 2 ;;
+esac
+[ "$(id -u)" -eq 0 ] || { echo "cross_check.sh needs root (chroot, mounts, binfmt)" >&2; exit 2; }
+
+hostArch=$(dpkg --print-architecture)
+# The binfmt entry qemu-user-static registers for each Debian architecture.
+QemuName() {
+    case "$1" in
+        armhf|armel) echo arm ;;
+        arm64) echo aarch64 ;;
+        ppc64el) echo ppc64le ;;
+        i386) echo i386 ;;
+        amd64) echo x86_64 ;;
+        *) echo "$1" ;;
+    esac
+}
+# Native when the host's processor runs the architecture's programs itself.
+RunsNatively() {
+    [ "$1" = "$hostArch" ] || { [ "$hostArch" = amd64 ] && [ "$1" = i386 ]; }
+}
+
+started=$SECONDS
+declare -A took result
+Stamp() { date +%H:%M:%S; }
+Say() { echo "[$(Stamp)] $*"; }
+
+aptGet() {
+    # Other apt runs on the machine may hold the lock for a while.
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -o Acquire::Retries=3 -q "$@"
+}
+# Commands inside run with /proc, /sys and /dev mounted, unmounted after.
+InChroot() {
+    "$src/tools/debian_chroot.sh" run "$root" "$@"
+}
+ChrootApt() {
+    InChroot apt-get -o DPkg::Lock::Timeout=900 -o Acquire::Retries=3 -o APT::Install-Recommends=false -q "$@"
+}
+
+# ------------------------------------------------------------------ host
+t=$SECONDS
+need=(debootstrap binfmt-support)
+for arch in "${arches[@]}"; do
+    RunsNatively "$arch" || need+=(qemu-user-static)
+done
+missing=()
+for p in "${need[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    Say "installing on the host: ${missing[*]}"
+    aptGet update >/dev/null
+    aptGet install -y --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# binfmt_misc starts qemu for foreign programs, also inside the chroot: the
+# entries are registered with the F flag, so the interpreter is opened now
+# and need not exist in the chroot.
+mountpoint -q /proc/sys/fs/binfmt_misc || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+for arch in "${arches[@]}"; do
+    RunsNatively "$arch" && continue
+    name=qemu-$(QemuName "$arch")
+    [ -e "/proc/sys/fs/binfmt_misc/$name" ] || update-binfmts --enable "$name"
+    grep -q '^flags:.*F' "/proc/sys/fs/binfmt_misc/$name" ||
+        { echo "binfmt entry $name lacks the F flag: programs in the chroot would not find qemu" >&2; exit 1; }
+done
+took[host]=$((SECONDS - t))
+
+# ---------------------------------------------------------------- chroot
+# One runner at a time per chroot: apt and the build folders are shared.
+mkdir -p "$(dirname "$root")"
+exec 9>"$root.lock"
+flock 9
+
+t=$SECONDS
+if [ ! -e "$root/var/lib/brickfall-cross/base" ]; then
+    Say "making a Debian 12 chroot in $root"
+    "$src/tools/debian_chroot.sh" delete "$root"
+    "$src/tools/debian_chroot.sh" create bookworm "$root" >/dev/null
+    # The security suite publishes no s390x packages, and multiarch wants a
+    # library at one version for all architectures: without that suite,
+    # and with what came from it taken back to the release's versions.
+    printf 'deb %s bookworm main\ndeb %s bookworm-updates main\n' "$mirror" "$mirror" >"$root/etc/apt/sources.list"
+    printf 'Package: *\nPin: release o=Debian\nPin-Priority: 1001\n' >"$root/etc/apt/preferences.d/no-security"
+    ChrootApt update >/dev/null
+    ChrootApt dist-upgrade -y --allow-downgrades >/dev/null
+    mkdir -p "$root/var/lib/brickfall-cross"
+    touch "$root/var/lib/brickfall-cross/base"
+fi
+took[chroot]=$((SECONDS - t))
+
+t=$SECONDS
+packages=()
+for arch in "${arches[@]}"; do
+    [ -e "$root/var/lib/brickfall-cross/$arch" ] && continue
+    [ "$arch" = "$hostArch" ] || InChroot dpkg --add-architecture "$arch"
+    packages+=("crossbuild-essential-$arch" "pkgconf:$arch" "libsdl1.2-compat-dev:$arch"
+               "libsdl-image1.2-dev:$arch" "libpng-dev:$arch" "libgtest-dev:$arch")
+done
+if [ ${#packages[@]} -gt 0 ] || [ ! -e "$root/var/lib/brickfall-cross/tools" ]; then
+    Say "installing the cross toolchains and libraries in the chroot"
+    ChrootApt update >/dev/null
+    ChrootApt install -y build-essential cmake make debhelper dpkg-dev fakeroot "${packages[@]}" \
+        >"$root/var/lib/brickfall-cross/apt.log" 2>&1 ||
+        { tail -30 "$root/var/lib/brickfall-cross/apt.log"; exit 1; }
+    touch "$root/var/lib/brickfall-cross/tools"
+    for arch in "${arches[@]}"; do touch "$root/var/lib/brickfall-cross/$arch"; done
+fi
+took[packages]=$((SECONDS - t))
+
+# ---------------------------------------------------------------- source
+t=$SECONDS
+rm -rf "$root/src/brickfall"
+mkdir -p "$root/src/brickfall" "$root/logs"
+if [ "$worktree" = 1 ] || ! git -C "$src" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+    (cd "$src" && git ls-files -z -co --exclude-standard 2>/dev/null || find . -path './build*' -prune -o -type f -print0) |
+        (cd "$src" && tar --null --ignore-failed-read -T - -cf -) 2>/dev/null | tar -xf - -C "$root/src/brickfall"
+else
+    git -C "$src" archive HEAD | tar -xf - -C "$root/src/brickfall"
+fi
+took[source]=$((SECONDS - t))
+
+# ------------------------------------------------------------- per arch
+status=0
+for arch in "${arches[@]}"; do
+    triplet=$(InChroot dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+    cpu=$(InChroot dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
+    env=(SDL_VIDEODRIVER=dummy)
+    RunsNatively "$arch" || env+=(BRICKFALL_UNDER_QEMU=1)
+    build=/build/$arch
+    result[$arch]=""
+
+    Say "$arch: build ($triplet)"
+    t=$SECONDS
+    rm -rf "$root$build"
+    if InChroot cmake -S /src/brickfall -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$cpu" \
+            -DCMAKE_CXX_COMPILER="$triplet-g++" -DPKG_CONFIG_EXECUTABLE="/usr/bin/$triplet-pkg-config" \
+            >"$root/logs/$arch-build.log" 2>&1 &&
+        InChroot cmake --build "$build" -j "$jobs" --target brickfall_tests brickfall_replay_tests autopilot \
+            >>"$root/logs/$arch-build.log" 2>&1; then
+        result[$arch]="build ok"
+    else
+        tail -30 "$root/logs/$arch-build.log"
+        result[$arch]="BUILD FAILED"
+        status=1
+    fi
+    took[$arch-build]=$((SECONDS - t))
+    [ "${result[$arch]}" = "build ok" ] || continue
+
+    if [ "$suite" = 1 ]; then
+        Say "$arch: suite"
+        t=$SECONDS
+        if InChroot sh -c "cd $build && env ${env[*]} ctest -LE 'xvfb|replay|lint' -j $jobs --output-on-failure" \
+                >"$root/logs/$arch-suite.log" 2>&1; then
+            result[$arch]+=", suite ok"
+        else
+            sed -n '/tests passed/,$p' "$root/logs/$arch-suite.log"
+            result[$arch]+=", SUITE FAILED"
+            status=1
+        fi
+        summary=$(grep -E 'tests passed' "$root/logs/$arch-suite.log" || true)
+        skipped=$(grep -c -- '\*\*\*Skipped' "$root/logs/$arch-suite.log" || true)
+        result[$arch]+=" (${summary:-no summary}; $skipped skipped)"
+        took[$arch-suite]=$((SECONDS - t))
+    fi
+
+    if [ "$replayLevels" != 0 ]; then
+        Say "$arch: replay of $replayLevels levels"
+        t=$SECONDS
+        if InChroot sh -c "cd $build && env ${env[*]} BRICKFALL_REPLAY_LEVELS=$replayLevels \
+                ctest -L replay -j $jobs --timeout 3600 --output-on-failure" \
+                >"$root/logs/$arch-replay.log" 2>&1; then
+            result[$arch]+=", replay ok"
+        else
+            sed -n '/tests passed/,$p' "$root/logs/$arch-replay.log"
+            grep -E 'Failure|level [0-9]+' "$root/logs/$arch-replay.log" | head -20 || true
+            result[$arch]+=", REPLAY FAILED"
+            status=1
+        fi
+        took[$arch-replay]=$((SECONDS - t))
+    fi
+
+    if [ "$package" = 1 ]; then
+        Say "$arch: package"
+        t=$SECONDS
+        pkg=/pkg/$arch
+        rm -rf "$root$pkg"
+        mkdir -p "$root$pkg"
+        cp -a "$root/src/brickfall" "$root$pkg/brickfall"
+        if { ChrootApt build-dep -y -a "$arch" "$pkg/brickfall" &&
+             InChroot sh -c "cd $pkg/brickfall && DEB_BUILD_OPTIONS='nocheck parallel=$jobs' \
+                dpkg-buildpackage -a $arch -us -uc -b"; } >"$root/logs/$arch-package.log" 2>&1; then
+            debs=$(cd "$root$pkg" && ls -- *.deb | tr '\n' ' ')
+            result[$arch]+=", package ok ($debs)"
+        else
+            tail -30 "$root/logs/$arch-package.log"
+            result[$arch]+=", PACKAGE FAILED"
+            status=1
+        fi
+        took[$arch-package]=$((SECONDS - t))
+    fi
+done
+
+# --------------------------------------------------------------- summary
+echo
+echo "== cross check (logs in $root/logs)"
+printf '  host tools %ss, chroot %ss, packages %ss, source %ss\n' \
+    "${took[host]}" "${took[chroot]}" "${took[packages]}" "${took[source]}"
+for arch in "${arches[@]}"; do
+    times="build ${took[$arch-build]:-}s"
+    [ -z "${took[$arch-suite]:-}" ] || times+=", suite ${took[$arch-suite]}s"
+    [ -z "${took[$arch-replay]:-}" ] || times+=", replay ${took[$arch-replay]}s"
+    [ -z "${took[$arch-package]:-}" ] || times+=", package ${took[$arch-package]}s"
+    printf '  %-8s %s\n           %s\n' "$arch" "${result[$arch]}" "$times"
+done
+printf '  total %ss\n' "$((SECONDS - started))"
+exit "$status"
