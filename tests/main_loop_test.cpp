@@ -386,6 +386,9 @@ TEST_F(MainLoop, FramesAcrossTheTickCounterWrapKeepTheirLength)
 // A close request (SDL turns SIGTERM into one) ends the real program with code 0.
 TEST(Program, RunsUntilAskedToCloseThenExitsWithCodeZero)
 {
+    if (getenv("BRICKFALL_UNDER_QEMU") != nullptr)
+        GTEST_SKIP() << "under qemu-user every signal shows as caught in /proc/PID/status from the start, "
+                        "so nothing tells when SDL has taken SIGTERM over; a SIGTERM sent before that kills the game";
     // SIGTERM is only a close request once SDL has taken the signal over:
     // wait for that, then a moment more for the loop to run.
     std::string command = "SDL_VIDEODRIVER=dummy '" BRICKFALL_EXE "' & pid=$!; "
