@@ -8,11 +8,24 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-// Larger images cannot become SDL 1.2 surfaces anyway (the pitch is 16 bits),
-// and the limit keeps a damaged header from making the check decode for ages.
-constexpr png_uint_32 maxImageSide = 16384;
+// The game's images are at most 1111 pixels wide and 640x400 in area. A
+// PNG of a few hundred bytes can declare 16000x16000 zero pixels, which
+// take half a minute and gigabytes to decode twice (our check, then
+// SDL_image), so the header is measured before anything is decoded. Four
+// times the largest image in area, decoded in a fraction of a second on a
+// slow machine and 4 MB as a 32-bit surface, leaves room for bigger art;
+// a side of 4096 still allows a font strip four times as wide as ours.
+constexpr png_uint_32 maxImageSide = 4096;
+constexpr unsigned long maxImagePixels = 1UL << 20;
+
+// No image of the game comes near this; anything larger is not one of them,
+// and reading it whole would only cost time and memory.
+constexpr off_t maxImageFileBytes = 64L << 20;
 
 struct PngSource {
     const png_byte* data;
@@ -104,6 +117,25 @@ static int CheckChunkLengths(const png_byte* data, size_t size)
     return 1;
 }
 
+// The first chunk must be the header; its sides are judged here, before
+// libpng or SDL_image allocate or decode a single row. A missing or damaged
+// header is left to libpng, which names the fault.
+static int CheckImageSize(const png_byte* data, size_t size)
+{
+    if (size < 8 + 8 + 13 || memcmp(data + 12, "IHDR", 4) != 0)
+        return 1;
+    const png_uint_32 width = png_get_uint_32(data + 16);
+    const png_uint_32 height = png_get_uint_32(data + 20);
+    if (width > maxImageSide || height > maxImageSide ||
+        static_cast<unsigned long long>(width) * height > maxImagePixels) {
+        SDL_SetError("%lux%lu pixels is too large (at most %lu a side and %lu in all)",
+                     static_cast<unsigned long>(width), static_cast<unsigned long>(height),
+                     static_cast<unsigned long>(maxImageSide), maxImagePixels);
+        return 0;
+    }
+    return 1;
+}
+
 int ImageCheckPng(const void* data, size_t size)
 {
     static const png_byte signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
@@ -111,6 +143,8 @@ int ImageCheckPng(const void* data, size_t size)
         SDL_SetError("not a PNG file");
         return 0;
     }
+    if (!CheckImageSize(static_cast<const png_byte*>(data), size))
+        return 0;
     if (!CheckChunkLengths(static_cast<const png_byte*>(data), size))
         return 0;
     PngSource source = { static_cast<const png_byte*>(data), size, 0, "" };
@@ -137,23 +171,56 @@ SDL_Surface* ImageLoadFromMemory(const void* data, size_t size)
     return IMG_LoadTyped_RW(stream, 1, pngType);
 }
 
+// Only a regular file is read: a FIFO would block the open for ever and a
+// device such as /dev/zero never ends. The open does not wait (a FIFO
+// without a writer), and the type and size are taken from the descriptor,
+// so a name swapped between a check and the open cannot fool it.
 SDL_Surface* ImageLoad(const char* path)
 {
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         SDL_SetError("%s", strerror(errno));
         return nullptr;
     }
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    int readError = ferror(file) ? errno : 0;
-    fclose(file);
+    struct stat about;
+    if (fstat(fd, &about) != 0) {
+        SDL_SetError("%s", strerror(errno));
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(about.st_mode)) {
+        SDL_SetError("not a regular file");
+        close(fd);
+        return nullptr;
+    }
+    if (about.st_size > maxImageFileBytes) {
+        SDL_SetError("file too large (%lld bytes, at most %lld)", static_cast<long long>(about.st_size),
+                     static_cast<long long>(maxImageFileBytes));
+        close(fd);
+        return nullptr;
+    }
+    // One byte more than fstat counted tells a file that grew meanwhile.
+    std::vector<unsigned char> bytes(static_cast<size_t>(about.st_size) + 1);
+    size_t got = 0;
+    int readError = 0;
+    while (got < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            readError = n < 0 ? errno : 0;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
     if (readError != 0) {
         SDL_SetError("%s", strerror(readError));
         return nullptr;
     }
-    return ImageLoadFromMemory(bytes.data(), bytes.size());
+    if (got == bytes.size()) {
+        SDL_SetError("the file grew while it was read");
+        return nullptr;
+    }
+    return ImageLoadFromMemory(bytes.data(), got);
 }

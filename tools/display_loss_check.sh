@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A display that dies under the game must end it: the game says
+# "Lost the display: <reason>" on standard output and exits with a non-zero
+# code within 5 s, instead of spinning in Xlib's exit path or drawing on
+# into nothing. Three ways to lose it, each during play on a private Xvfb:
+#   server       the X server is killed
+#   windowkill   the game's connection is killed (xdotool windowkill)
+#   windowclose  the game's window is destroyed (xdotool windowclose)
+#   tools/display_loss_check.sh [case...]      (default: all three)
+# The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
+# Needs the Debian packages xvfb, xdotool and x11-utils.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/xvfb_lib.sh
+. "$root/tools/xvfb_lib.sh"
+
+exe=${BRICKFALL_EXE:-$root/build/brickfall}
+case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
+xvfb_need_tools xdpyinfo || exit 2
+[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+
+trap xvfb_cleanup EXIT
+failures=0
+
+# One case on a fresh server; the game's standard output and error are kept
+# apart, so the line is known to be on standard output.
+run_case() {
+    local how=$1 out err start ms
+    xvfb_start >/dev/null || { echo "FAIL $how: no X server"; return 1; }
+    out=$XVFB_WORK/out
+    err=$XVFB_WORK/err
+    (cd "$root" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe") </dev/null >"$out" 2>"$err" &
+    GAME_PID=$!
+    GAME_LOG=$out
+    game_find_window >/dev/null || { echo "FAIL $how: no window"; xvfb_cleanup; return 1; }
+    game_key Return Return # into play
+    start=$(date +%s%N)
+    case $how in
+        server)
+            kill "$XVFB_PID"
+            wait "$XVFB_PID" 2>/dev/null || true
+            XVFB_PID=""
+            ;;
+        windowkill | windowclose) xdotool "$how" "$GAME_WINDOW" ;;
+    esac
+    if ! game_wait_exit 5 >/dev/null; then
+        echo "FAIL $how: the game did not end within 5 s"
+        xvfb_cleanup
+        return 1
+    fi
+    ms=$((($(date +%s%N) - start) / 1000000))
+    local line
+    line=$(grep -m 1 '^Lost the display: ' "$out" || true)
+    if [ "$GAME_EXIT" = 0 ] || [ -z "$line" ] || [ "$(wc -l <"$out")" != 1 ]; then
+        echo "FAIL $how: exit code $GAME_EXIT after $ms ms; standard output:"
+        cat "$out"
+        echo "standard error:"
+        head -n 20 "$err"
+        xvfb_cleanup
+        return 1
+    fi
+    echo "ok $how: exit code $GAME_EXIT after $ms ms: $line"
+    xvfb_cleanup
+}
+
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(server windowkill windowclose)
+for how in "${cases[@]}"; do
+    run_case "$how" || failures=$((failures + 1))
+done
+[ "$failures" = 0 ] || { echo "FAIL: $failures case(s)"; exit 1; }
+echo "PASS: the game ends with a line when its display is lost"
