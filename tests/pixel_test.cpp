@@ -58,6 +58,20 @@ Uint8* RawPixel(SDL_Surface* s, int x, int y)
            static_cast<ptrdiff_t>(x) * s->format->BytesPerPixel;
 }
 
+// SDL keeps a pixel of 2 to 4 bytes in the machine's byte order: byte i
+// of it is this byte of the pixel value.
+Uint8 StoredByte(Uint32 value, int bytesPerPixel, int i)
+{
+    int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * i : 8 * (bytesPerPixel - 1 - i);
+    return static_cast<Uint8>(value >> shift);
+}
+
+// Which of a three-byte pixel's bytes holds the channel at this shift.
+int ChannelByte(int shift)
+{
+    return SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 2 - shift / 8;
+}
+
 // Points that differ from 0 within the square of half-size `reach` around (cx, cy), relative to it.
 std::set<std::pair<int, int>> LitPoints(SDL_Surface* s, int cx, int cy, int reach)
 {
@@ -101,10 +115,10 @@ TEST_P(PixelDepthTest, PutThenGetRoundTripsAtTheRightAddress)
     PutPixel(s, 3, 2, value);
 
     EXPECT_EQ(GetPixel(s, 3, 2), value & d.valueMask);
-    // The stored bytes are the value's low bytes, low byte first on this host.
+    // The stored bytes are the value's low bytes in the machine's order.
     const Uint8* raw = RawPixel(s, 3, 2);
     for (int i = 0; i < bpp; i++) {
-        EXPECT_EQ(raw[i], static_cast<Uint8>(value >> (8 * i))) << "byte " << i;
+        EXPECT_EQ(raw[i], StoredByte(value, bpp, i)) << "byte " << i;
     }
     // Nothing else on the surface moved.
     for (int y = 0; y < s->h; y++) {
@@ -130,8 +144,8 @@ TEST_P(PixelDepthTest, PutPixelRGBStoresTheMappedColour)
 INSTANTIATE_TEST_SUITE_P(AllDepths, PixelDepthTest, testing::ValuesIn(depths),
                          [](const testing::TestParamInfo<Depth>& c) { return std::to_string(c.param.bits) + "bpp"; });
 
-// Three-byte pixels are stored low byte first whatever the mask layout, and
-// read back by the format's channel offsets.
+// Three-byte pixels are stored in the machine's byte order whatever the
+// mask layout, so each channel sits in the byte its shift names.
 TEST_F(PixelTest, ThreeBytePixelsFollowTheFormatShifts)
 {
     const Depth layouts[] = {
@@ -146,9 +160,14 @@ TEST_F(PixelTest, ThreeBytePixelsFollowTheFormatShifts)
 
         PutPixel(s, 1, 1, 0x112233);
         const Uint8* raw = RawPixel(s, 1, 1);
-        EXPECT_EQ(raw[0], 0x33);
-        EXPECT_EQ(raw[1], 0x22);
-        EXPECT_EQ(raw[2], 0x11);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(raw[i], StoredByte(0x112233, 3, i)) << "byte " << i;
+        }
+        PutPixelRGB(s, 0, 1, 0xA0, 0xB0, 0xC0);
+        const Uint8* rgb = RawPixel(s, 0, 1);
+        EXPECT_EQ(rgb[ChannelByte(f->Rshift)], 0xA0);
+        EXPECT_EQ(rgb[ChannelByte(f->Gshift)], 0xB0);
+        EXPECT_EQ(rgb[ChannelByte(f->Bshift)], 0xC0);
 
         Uint8* other = RawPixel(s, 2, 0);
         other[0] = 0x10;
@@ -158,9 +177,9 @@ TEST_F(PixelTest, ThreeBytePixelsFollowTheFormatShifts)
         Uint8 g = 0;
         Uint8 b = 0;
         SDL_GetRGB(GetPixel(s, 2, 0), s->format, &r, &g, &b);
-        EXPECT_EQ(r, other[f->Rshift / 8]);
-        EXPECT_EQ(g, other[f->Gshift / 8]);
-        EXPECT_EQ(b, other[f->Bshift / 8]);
+        EXPECT_EQ(r, other[ChannelByte(f->Rshift)]);
+        EXPECT_EQ(g, other[ChannelByte(f->Gshift)]);
+        EXPECT_EQ(b, other[ChannelByte(f->Bshift)]);
     }
 }
 

@@ -74,7 +74,11 @@ Uint32 ReadValue(SDL_Surface* surface, int x, int y)
         pixel = reinterpret_cast<Uint16*>(row)[x];
         break;
     case 3:
-        pixel = static_cast<Uint32>(row[at] | row[at + 1] << 8 | row[at + 2] << 16);
+        // In the machine's byte order, as SDL stores it.
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN)
+            pixel = static_cast<Uint32>(row[at] | row[at + 1] << 8 | row[at + 2] << 16);
+        else
+            pixel = static_cast<Uint32>(row[at] << 16 | row[at + 1] << 8 | row[at + 2]);
         break;
     default:
         pixel = reinterpret_cast<Uint32*>(row)[x];

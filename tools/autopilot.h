@@ -68,19 +68,40 @@ inline LoopResult AutopilotFrame(Autopilot& pilot)
     return r;
 }
 
+// The eight bytes from offset i of a row of pixels as a little-endian
+// machine stores the same pixel values, read low byte first. The checksum
+// goes by the pixels, not by this machine's byte order, so that every
+// machine can match the replay table.
+inline Uint64 LittleEndianPixelWord(const Uint8* row, int i, int bytesPerPixel, bool bigEndian)
+{
+    Uint64 word = 0;
+    if (!bigEndian && SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        memcpy(&word, row + i, 8);
+        return word;
+    }
+    for (int k = 7; k >= 0; k--) {
+        int at = i + k;
+        if (bigEndian) {
+            int within = at % bytesPerPixel;
+            at += bytesPerPixel - 1 - 2 * within;
+        }
+        word = word << 8 | row[at];
+    }
+    return word;
+}
+
 // FNV-1a over the screen's rows, a word at a time, to tell two runs apart.
 inline Uint64 ScreenChecksum()
 {
     SDL_Surface* s = assets.screen;
     Uint64 hash = 14695981039346656037ull;
     const Uint8* pixels = static_cast<const Uint8*>(s->pixels);
-    int rowBytes = s->w * s->format->BytesPerPixel;
+    int bytesPerPixel = s->format->BytesPerPixel;
+    int rowBytes = s->w * bytesPerPixel;
     for (int y = 0; y < s->h; y++) {
         const Uint8* row = pixels + static_cast<ptrdiff_t>(y) * s->pitch;
         for (int i = 0; i + 8 <= rowBytes; i += 8) {
-            Uint64 word;
-            memcpy(&word, row + i, 8);
-            hash ^= word;
+            hash ^= LittleEndianPixelWord(row, i, bytesPerPixel, SDL_BYTEORDER == SDL_BIG_ENDIAN);
             hash *= 1099511628211ull;
         }
     }

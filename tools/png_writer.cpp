@@ -23,7 +23,11 @@ bool SavePng(SDL_Surface* surface, const char* path)
                 pixel = *reinterpret_cast<const Uint16*>(p);
                 break;
             case 3:
-                pixel = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16);
+                // In the machine's byte order, as SDL stores it.
+                if (SDL_BYTEORDER == SDL_LIL_ENDIAN)
+                    pixel = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16);
+                else
+                    pixel = static_cast<Uint32>(p[0] << 16 | p[1] << 8 | p[2]);
                 break;
             default:
                 pixel = *reinterpret_cast<const Uint32*>(p);

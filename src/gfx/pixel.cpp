@@ -55,13 +55,14 @@ Uint32 GetPixel(SDL_Surface* surface, int x, int y)
         return *p;
     case 2:
         return *reinterpret_cast<const Uint16*>(p);
-    case 3: {
-        const SDL_PixelFormat* format = surface->format;
-        Uint8 red = p[format->Rshift / 8];
-        Uint8 green = p[format->Gshift / 8];
-        Uint8 blue = p[format->Bshift / 8];
-        return SDL_MapRGB(surface->format, red, green, blue);
-    }
+    case 3:
+        // SDL keeps a three-byte pixel in the machine's byte order, as the
+        // first three bytes of a 32-bit word would be on a little-endian
+        // machine and the last three on a big-endian one.
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+            return static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16);
+        }
+        return static_cast<Uint32>(p[0] << 16 | p[1] << 8 | p[2]);
     case 4:
         return *reinterpret_cast<const Uint32*>(p);
     default:
@@ -80,10 +81,15 @@ void PutPixel(SDL_Surface* surface, int x, int y, Uint32 pixel)
         *reinterpret_cast<Uint16*>(p) = static_cast<Uint16>(pixel);
         break;
     case 3:
-        // Low byte first whatever the host order; GetPixel goes by the shifts.
-        p[0] = static_cast<Uint8>(pixel & 0xFF);
-        p[1] = static_cast<Uint8>((pixel >> 8) & 0xFF);
-        p[2] = static_cast<Uint8>((pixel >> 16) & 0xFF);
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+            p[0] = static_cast<Uint8>(pixel & 0xFF);
+            p[1] = static_cast<Uint8>((pixel >> 8) & 0xFF);
+            p[2] = static_cast<Uint8>((pixel >> 16) & 0xFF);
+        } else {
+            p[0] = static_cast<Uint8>((pixel >> 16) & 0xFF);
+            p[1] = static_cast<Uint8>((pixel >> 8) & 0xFF);
+            p[2] = static_cast<Uint8>(pixel & 0xFF);
+        }
         break;
     case 4:
         *reinterpret_cast<Uint32*>(p) = pixel;
