@@ -51,7 +51,8 @@ static void DrawWave()
 
         // Wraps at 360 although the phase is in radians, so the wave jumps
         // once every 3600 time units of menu.
-        Extended phase = ExtAdd(ExtFromDouble(scrollPhase[i]), ExtMul(ExtFromFloat(game.frameDelta), ExtFromDouble(0.1)));
+        Extended phase =
+            ExtAdd(ExtFromDouble(scrollPhase[i]), ExtMul(ExtFromFloat(game.frameDelta), ExtFromDouble(0.1)));
         scrollPhase[i] = ExtToDouble(phase);
         if (scrollPhase[i] >= 360)
             scrollPhase[i] = 0;
