@@ -354,13 +354,17 @@ def main():
     files["ok_1x1_rgba.png"] = png(1, 1, 8, 6, [[(255, 0, 0, 128)]])
     files["ok_wide_row.png"] = png(1000, 1, 8, 2, [[ball[7][x % width] for x in range(1000)]])
     files["ok_tall_column.png"] = png(1, 700, 8, 3, [[(y % 2,)] for y in range(700)], palette=[(0, 0, 0), (9, 9, 9)])
-    # SDL 1.2 keeps a surface's pitch in 16 bits: 16383 RGBA pixels still fit
-    # in a row, 16384 do not (the image check lets both through).
-    files["ok_wide_16383_rgba.png"] = png(16383, 1, 8, 6, [[(200, 100, 50, 255)] * 16383])
-    files["edge_wide_16384_rgba.png"] = png(16384, 1, 8, 6, [[(200, 100, 50, 255)] * 16384])
-    # The largest image the fuzz path still reads as a font (1 << 20 pixels).
+    # The image check takes sides up to 4096 and up to 1 << 20 pixels in all,
+    # judged from the header before anything is decoded.
+    files["ok_wide_4096_rgba.png"] = png(4096, 1, 8, 6, [[(200, 100, 50, 255)] * 4096])
+    files["bad_wide_4097_rgba.png"] = png(4097, 1, 8, 6, [[(200, 100, 50, 255)] * 4097])
+    files["ok_tall_4096.png"] = png(1, 4096, 8, 0, [[(y & 255,)] for y in range(4096)])
+    files["bad_tall_4097.png"] = png(1, 4097, 8, 0, [[(y & 255,)] for y in range(4097)])
+    # The largest image the fuzz path still reads as a font (1 << 20 pixels),
+    # and one row more.
     stripes = [(((x // 5) & 1) * 255,) for x in range(1024)]
     files["ok_font_1024_square.png"] = png(1024, 1024, 8, 0, [stripes] * 1024)
+    files["bad_pixels_1024x1025.png"] = png(1024, 1025, 8, 0, [stripes] * 1025)
     # The IDAT data split over many small chunks.
     whole = png(width, height, 8, 2, ball)
     pos = whole.index(b"IDAT") - 4

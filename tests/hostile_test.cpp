@@ -1,0 +1,342 @@
+// The real program against what a player's machine can put where an image
+// or a display should be: each must end it at once with one line and code 1,
+// in little memory. The program runs as a child killed after a generous
+// limit, so a hang fails the test instead of stopping the suite.
+#include "gfx/image.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int killAfterSeconds = 20;
+constexpr long memoryLimitKb = 100 * 1024;
+
+struct GameRun {
+    bool exited = false; // false when it had to be killed
+    int code = -1;
+    std::string out;
+    std::string err;
+    double seconds = 0.0;
+    long peakKb = 0;
+};
+
+std::string ReadSome(const fs::path& path)
+{
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return text;
+    char buffer[4096];
+    size_t got = fread(buffer, 1, sizeof buffer, f);
+    text.assign(buffer, got);
+    fclose(f);
+    return text;
+}
+
+// The test's environment with the names in unset removed and the
+// NAME=value pairs in set added.
+std::vector<std::string> Environment(const std::vector<std::string>& unset, const std::vector<std::string>& set)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; e++) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool drop = std::find(unset.begin(), unset.end(), name) != unset.end();
+        for (const std::string& s : set)
+            drop = drop || s.substr(0, s.find('=')) == name;
+        if (!drop)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env)
+{
+    const fs::path out = fs::temp_directory_path() / ("brickfall-hostile-out-" + std::to_string(getpid()));
+    const fs::path err = fs::temp_directory_path() / ("brickfall-hostile-err-" + std::to_string(getpid()));
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    GameRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return run;
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || chdir(dir.c_str()) != 0)
+            _exit(127);
+        dup2(o, 1);
+        dup2(e, 2);
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        execle(BRICKFALL_EXE, "brickfall", static_cast<char*>(nullptr), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    pid_t done = 0;
+    while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(killAfterSeconds)) {
+            kill(pid, SIGKILL);
+            done = wait4(pid, &status, 0, &usage);
+            break;
+        }
+        usleep(2000);
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.exited = done == pid && WIFEXITED(status);
+    run.code = run.exited ? WEXITSTATUS(status) : -1;
+    run.peakKb = usage.ru_maxrss;
+    run.out = ReadSome(out);
+    run.err = ReadSome(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+// A fresh copy of GFX/ without one file, which the case then puts back in
+// its own hostile form.
+fs::path GfxCopyWithout(const char* file)
+{
+    static int made = 0;
+    const fs::path dir =
+        fs::temp_directory_path() / ("brickfall-hostile-" + std::to_string(getpid()) + "-" + std::to_string(made++));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "GFX");
+    for (const auto& entry : fs::directory_iterator("GFX"))
+        if (entry.path().filename() != file)
+            fs::copy_file(entry.path(), dir / "GFX" / entry.path().filename());
+    return dir;
+}
+
+void PutBigEndian(std::string& to, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        to += static_cast<char>((value >> shift) & 0xff);
+}
+
+std::string Chunk(const char* type, const std::string& data)
+{
+    std::string chunk;
+    PutBigEndian(chunk, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    chunk += body;
+    PutBigEndian(chunk, static_cast<uint32_t>(
+                            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    return chunk;
+}
+
+// A complete, valid 8-bit grey PNG of all zeros: small on disk whatever
+// its sides, as the zeros compress to almost nothing.
+std::string ZeroPng(uint32_t width, uint32_t height)
+{
+    std::string header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header += std::string("\x08\x00\x00\x00\x00", 5);
+
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string compressed;
+    std::vector<unsigned char> row(width + 1, 0);
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= height; y++) {
+        z.next_in = row.data();
+        z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+        const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            compressed.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", header) + Chunk("IDAT", compressed) + Chunk("IEND", "");
+}
+
+enum Kind { Fifo, LinkToDevice, SparseFile, PngOfSize };
+
+struct HostileFile {
+    const char* name; // which image it replaces
+    Kind kind;
+    const char* device;
+    long long bytes;
+    uint32_t width;
+    uint32_t height;
+    const char* reason; // what the line must say about it
+};
+
+bool MakeSparse(const fs::path& path, long long bytes)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const bool sized = ftruncate(fd, bytes) == 0;
+    return close(fd) == 0 && sized;
+}
+
+bool Make(const fs::path& path, const HostileFile& c)
+{
+    switch (c.kind) {
+    case Fifo:
+        return mkfifo(path.c_str(), 0600) == 0;
+    case LinkToDevice:
+        return symlink(c.device, path.c_str()) == 0;
+    case SparseFile:
+        return MakeSparse(path, c.bytes);
+    case PngOfSize: {
+        const std::string bytes = ZeroPng(c.width, c.height);
+        FILE* f = fopen(path.c_str(), "wb");
+        if (f == nullptr)
+            return false;
+        const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        return fclose(f) == 0 && written;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Hostile, FilesThatAreNoImagesEndStartUpAtOnceInLittleMemory)
+{
+    const HostileFile cases[] = {
+        { "B2.png", Fifo, nullptr, 0, 0, 0, "not a regular file" },
+        { "TAUSTA.png", LinkToDevice, "/dev/zero", 0, 0, 0, "not a regular file" },
+        { "64font.png", LinkToDevice, "/dev/urandom", 0, 0, 0, "not a regular file" },
+        { "MAILA.png", SparseFile, nullptr, 3LL << 30, 0, 0, "file too large (3221225472 bytes, at most 67108864)" },
+        { "PALLO.png", PngOfSize, nullptr, 0, 8192, 8192, "8192x8192 pixels is too large" },
+        { "parafont.png", PngOfSize, nullptr, 0, 16000, 16000, "16000x16000 pixels is too large" },
+        { "IKKUNA.png", PngOfSize, nullptr, 0, 4097, 1, "4097x1 pixels is too large" },
+        { "ALAKIMP.png", PngOfSize, nullptr, 0, 1025, 1024, "1025x1024 pixels is too large" },
+    };
+    for (const HostileFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = GfxCopyWithout(c.name);
+        const fs::path file = dir / "GFX" / c.name;
+        ASSERT_TRUE(Make(file, c)) << strerror(errno);
+
+        const GameRun run = RunGame(dir, Environment({}, { "SDL_VIDEODRIVER=dummy" }));
+        fs::remove_all(dir);
+        printf("%-13s %.3f s, peak %ld kB: %s", c.name, run.seconds, run.peakKb, run.out.c_str());
+        EXPECT_TRUE(run.exited) << "killed after " << killAfterSeconds << " s";
+        EXPECT_EQ(run.code, 1);
+        const std::string prefix = std::string("Unable to load GFX/") + c.name + ": " + c.reason;
+        EXPECT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_LT(run.peakKb, memoryLimitKb);
+    }
+}
+
+// The largest image the limits let through still loads: the game starts
+// and, with nothing to read from, plays on until it is stopped.
+TEST(Hostile, AnImageAtTheSizeLimitsStillLoads)
+{
+    const fs::path dir = GfxCopyWithout("TAUSTA.png");
+    ASSERT_TRUE(Make(dir / "GFX" / "TAUSTA.png", { "TAUSTA.png", PngOfSize, nullptr, 0, 1024, 1024, "" }));
+    // A missing image after it makes start-up end by itself once the large
+    // one is loaded: reaching that line proves the large one passed.
+    fs::remove(dir / "GFX" / "ALAKIMP.png");
+    const GameRun run = RunGame(dir, Environment({}, { "SDL_VIDEODRIVER=dummy" }));
+    fs::remove_all(dir);
+    printf("1024x1024 background, then a missing image: %.3f s, peak %ld kB\n", run.seconds, run.peakKb);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.out.rfind("Unable to load GFX/ALAKIMP.png: ", 0), 0u) << run.out;
+    EXPECT_LT(run.peakKb, memoryLimitKb);
+}
+
+// When a display is named but cannot be opened, the line names it instead
+// of asking whether one is set; nothing from the libraries comes first.
+TEST(Hostile, StartUpNamesTheDisplayItCannotOpen)
+{
+    const fs::path runtime = fs::temp_directory_path() / ("brickfall-runtime-" + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string xdg = "XDG_RUNTIME_DIR=" + runtime.string();
+    const std::vector<std::string> noDisplay = { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" };
+    struct Case {
+        std::vector<std::string> unset;
+        std::vector<std::string> set;
+        const char* line;
+    };
+    const Case cases[] = {
+        { noDisplay, { xdg, "DISPLAY=:1999" }, "cannot open display :1999" },
+        { { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR" },
+          { "DISPLAY=:1999" },
+          "cannot open display :1999" },
+        { noDisplay, { xdg, "WAYLAND_DISPLAY=brickfall-none" }, "cannot open Wayland display brickfall-none" },
+        { noDisplay,
+          { xdg, "DISPLAY=:1999", "WAYLAND_DISPLAY=brickfall-none" },
+          "cannot open display :1999 nor Wayland display brickfall-none" },
+        { { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR" },
+          {},
+          "no display found (is DISPLAY or WAYLAND_DISPLAY set?)" },
+        { noDisplay, { xdg }, "no display found (is DISPLAY or WAYLAND_DISPLAY set?)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const GameRun run = RunGame(fs::current_path(), Environment(c.unset, c.set));
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, std::string("Unable to set 640x400 video: ") + c.line + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    fs::remove_all(runtime);
+}
+
+// The same refusals inside the program, with what the reader says of each:
+// nothing that is not a regular file is opened for reading whole.
+TEST(Hostile, ImageLoadReadsOnlyRegularFiles)
+{
+    const fs::path dir = fs::temp_directory_path() / ("brickfall-kinds-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    fs::create_symlink("loop.png", dir / "loop.png");
+    fs::create_directory(dir / "folder.png");
+    struct Case {
+        fs::path path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { dir / "fifo.png", "not a regular file" }, { dir / "folder.png", "not a regular file" },
+        { "/dev/null", "not a regular file" },      { "/dev/zero", "not a regular file" },
+        { dir / "loop.png", strerror(ELOOP) },      { dir / "missing.png", strerror(ENOENT) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SDL_ClearError();
+        SDL_Surface* image = ImageLoad(c.path.c_str());
+        EXPECT_EQ(image, nullptr);
+        SDL_FreeSurface(image);
+        EXPECT_STREQ(SDL_GetError(), c.reason);
+    }
+    fs::remove_all(dir);
+}
