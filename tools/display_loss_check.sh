@@ -6,6 +6,9 @@
 #   server       the X server is killed
 #   windowkill   the game's connection is killed (xdotool windowkill)
 #   windowclose  the game's window is destroyed (xdotool windowclose)
+# and one start that must stay quiet:
+#   quiet        XDG_RUNTIME_DIR unset: nothing on either output, Escape
+#                quits with 0 (libwayland would complain if it were tried)
 #   tools/display_loss_check.sh [case...]      (default: all three)
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
@@ -63,10 +66,33 @@ run_case() {
     xvfb_cleanup
 }
 
+# A normal start and quit with XDG_RUNTIME_DIR unset says nothing at all.
+quiet_case() {
+    xvfb_start >/dev/null || { echo "FAIL quiet: no X server"; return 1; }
+    local out=$XVFB_WORK/out err=$XVFB_WORK/err
+    (cd "$root" && exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$exe") \
+        </dev/null >"$out" 2>"$err" &
+    GAME_PID=$!
+    GAME_LOG=$out
+    game_find_window >/dev/null || { echo "FAIL quiet: no window"; xvfb_cleanup; return 1; }
+    if ! game_quit_from_menu >/dev/null || [ -s "$out" ] || [ -s "$err" ]; then
+        echo "FAIL quiet: exit code $GAME_EXIT; standard output and error:"
+        cat "$out" "$err"
+        xvfb_cleanup
+        return 1
+    fi
+    echo "ok quiet: XDG_RUNTIME_DIR unset, nothing printed, exit code 0"
+    xvfb_cleanup
+}
+
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(server windowkill windowclose)
+[ ${#cases[@]} -gt 0 ] || cases=(server windowkill windowclose quiet)
 for how in "${cases[@]}"; do
-    run_case "$how" || failures=$((failures + 1))
+    if [ "$how" = quiet ]; then
+        quiet_case || failures=$((failures + 1))
+    else
+        run_case "$how" || failures=$((failures + 1))
+    fi
 done
 [ "$failures" = 0 ] || { echo "FAIL: $failures case(s)"; exit 1; }
 echo "PASS: the game ends with a line when its display is lost"
