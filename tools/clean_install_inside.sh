@@ -16,6 +16,11 @@ out=$here/out
 mkdir -p "$out"
 export PATH="$PATH:/usr/local/games:/usr/games"   # as in a player's session
 export DEBIAN_FRONTEND=noninteractive
+# A login session has its runtime folder; without one the Wayland client
+# library complains on standard error before SDL moves on to X11.
+export XDG_RUNTIME_DIR=/run/user/0
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 fail() {
     echo "FAIL: $*"
     exit 1
@@ -52,14 +57,22 @@ start_session() {
     OPENBOX_PID=""
     trap 'stop_session' EXIT
     xvfb_start || fail "no X server"
+    # On a busy machine the first start of the server (keymaps) can take a
+    # while.
+    local _
+    for _ in $(seq 300); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 || { cat "$XVFB_WORK/xvfb.log"; fail "the X server does not answer"; }
     openbox >"$out/openbox.log" 2>&1 &
     OPENBOX_PID=$!
-    local _
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         sleep 0.1
     done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+        { cat "$out/openbox.log"; fail "openbox did not start"; }
 }
 
 stop_session() {
