@@ -126,7 +126,8 @@ play)
     game_key Return                 # close the panel: play runs
     sleep 0.3
     xvfb_screenshot "$out/play_before.xwd"
-    game_hold Right 1
+    # Briefly: the ball falls past a bat that runs off for a whole second.
+    game_hold Right 0.4
     xvfb_screenshot "$out/play_after.xwd"
     game_key Escape                 # back to the menu
     game_quit_from_menu || fail "Escape twice did not end the game with 0"
