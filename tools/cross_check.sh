@@ -9,6 +9,11 @@
 #     --replay-levels N   replay only the first N levels of the whole game
 #                         (default 10, the whole table; 0 leaves the replay out)
 #     --no-suite          leave out the unit suite (ctest -LE 'xvfb|replay|lint')
+#     --quick             under emulation, leave out the two tests that play
+#                         level 1 outside the replay (the real loop's and the
+#                         off-screen stand-in's): they take most of the suite's
+#                         time there, and the replay's level hashes already
+#                         show that level 1 plays the same on the processor
 #     --package           also build the Debian package for each arch
 #                         (dpkg-buildpackage -a ARCH, DEB_BUILD_OPTIONS=nocheck)
 #     --worktree          use the work tree as it is instead of the committed HEAD
@@ -28,6 +33,7 @@ mirror=${BRICKFALL_MIRROR:-http://deb.debian.org/debian}
 jobs=2
 replayLevels=10
 suite=1
+quick=0
 package=0
 worktree=0
 arches=()
@@ -35,6 +41,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --replay-levels) replayLevels=$2; shift ;;
         --no-suite) suite=0 ;;
+        --quick) quick=1 ;;
         --package) package=1 ;;
         --worktree) worktree=1 ;;
         --jobs) jobs=$2; shift ;;
@@ -70,6 +77,17 @@ RunsNatively() {
 
 started=$SECONDS
 declare -A took result
+# Wall and processor time of a step: under emulation the processor time
+# shows the cost even on a machine busy with other work. `times` must run
+# in this shell (a subshell starts its counts at zero), hence the file.
+cpuFile=$(mktemp)
+trap 'rm -f "$cpuFile"' EXIT
+CpuNow() {
+    times >"$cpuFile"
+    awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, a, "m"); n += a[1] * 60 + a[2] } printf "%d", n }' "$cpuFile"
+}
+Begin() { wall0=$SECONDS; cpu0=$(CpuNow); }
+End() { took[$1]="$((SECONDS - wall0))s (cpu $(($(CpuNow) - cpu0))s)"; }
 Stamp() { date +%H:%M:%S; }
 Say() { echo "[$(Stamp)] $*"; }
 
@@ -86,7 +104,7 @@ ChrootApt() {
 }
 
 # ------------------------------------------------------------------ host
-t=$SECONDS
+Begin
 need=(debootstrap binfmt-support)
 for arch in "${arches[@]}"; do
     RunsNatively "$arch" || need+=(qemu-user-static)
@@ -111,7 +129,7 @@ for arch in "${arches[@]}"; do
     grep -q '^flags:.*F' "/proc/sys/fs/binfmt_misc/$name" ||
         { echo "binfmt entry $name lacks the F flag: programs in the chroot would not find qemu" >&2; exit 1; }
 done
-took[host]=$((SECONDS - t))
+End host
 
 # ---------------------------------------------------------------- chroot
 # One runner at a time per chroot: apt and the build folders are shared.
@@ -119,7 +137,7 @@ mkdir -p "$(dirname "$root")"
 exec 9>"$root.lock"
 flock 9
 
-t=$SECONDS
+Begin
 if [ ! -e "$root/var/lib/brickfall-cross/base" ]; then
     Say "making a Debian 12 chroot in $root"
     "$src/tools/debian_chroot.sh" delete "$root"
@@ -130,13 +148,13 @@ if [ ! -e "$root/var/lib/brickfall-cross/base" ]; then
     printf 'deb %s bookworm main\ndeb %s bookworm-updates main\n' "$mirror" "$mirror" >"$root/etc/apt/sources.list"
     printf 'Package: *\nPin: release o=Debian\nPin-Priority: 1001\n' >"$root/etc/apt/preferences.d/no-security"
     ChrootApt update >/dev/null
-    ChrootApt dist-upgrade -y --allow-downgrades >/dev/null
+    ChrootApt dist-upgrade -y --allow-downgrades >/dev/null 2>&1
     mkdir -p "$root/var/lib/brickfall-cross"
     touch "$root/var/lib/brickfall-cross/base"
 fi
-took[chroot]=$((SECONDS - t))
+End chroot
 
-t=$SECONDS
+Begin
 packages=()
 for arch in "${arches[@]}"; do
     [ -e "$root/var/lib/brickfall-cross/$arch" ] && continue
@@ -153,10 +171,10 @@ if [ ${#packages[@]} -gt 0 ] || [ ! -e "$root/var/lib/brickfall-cross/tools" ]; 
     touch "$root/var/lib/brickfall-cross/tools"
     for arch in "${arches[@]}"; do touch "$root/var/lib/brickfall-cross/$arch"; done
 fi
-took[packages]=$((SECONDS - t))
+End packages
 
 # ---------------------------------------------------------------- source
-t=$SECONDS
+Begin
 rm -rf "$root/src/brickfall"
 mkdir -p "$root/src/brickfall" "$root/logs"
 if [ "$worktree" = 1 ] || ! git -C "$src" rev-parse --verify -q HEAD >/dev/null 2>&1; then
@@ -165,7 +183,7 @@ if [ "$worktree" = 1 ] || ! git -C "$src" rev-parse --verify -q HEAD >/dev/null 
 else
     git -C "$src" archive HEAD | tar -xf - -C "$root/src/brickfall"
 fi
-took[source]=$((SECONDS - t))
+End source
 
 # ------------------------------------------------------------- per arch
 status=0
@@ -173,12 +191,16 @@ for arch in "${arches[@]}"; do
     triplet=$(InChroot dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     cpu=$(InChroot dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
     env=(SDL_VIDEODRIVER=dummy)
-    RunsNatively "$arch" || env+=(BRICKFALL_UNDER_QEMU=1)
+    leaveOut=""
+    if ! RunsNatively "$arch"; then
+        env+=(BRICKFALL_UNDER_QEMU=1)
+        [ "$quick" = 0 ] || leaveOut="-E '^(FullGame\.TheAutopilotClearsLevelOneAndSeesWellDone|Replay\.TheOffscreenStandInDrawsWhatTheScreenShows)\$'"
+    fi
     build=/build/$arch
     result[$arch]=""
 
     Say "$arch: build ($triplet)"
-    t=$SECONDS
+    Begin
     rm -rf "$root$build"
     if InChroot cmake -S /src/brickfall -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$cpu" \
@@ -192,13 +214,13 @@ for arch in "${arches[@]}"; do
         result[$arch]="BUILD FAILED"
         status=1
     fi
-    took[$arch-build]=$((SECONDS - t))
+    End $arch-build
     [ "${result[$arch]}" = "build ok" ] || continue
 
     if [ "$suite" = 1 ]; then
         Say "$arch: suite"
-        t=$SECONDS
-        if InChroot sh -c "cd $build && env ${env[*]} ctest -LE 'xvfb|replay|lint' -j $jobs --output-on-failure" \
+        Begin
+        if InChroot sh -c "cd $build && env ${env[*]} ctest -LE 'xvfb|replay|lint' $leaveOut -j $jobs --output-on-failure" \
                 >"$root/logs/$arch-suite.log" 2>&1; then
             result[$arch]+=", suite ok"
         else
@@ -208,15 +230,15 @@ for arch in "${arches[@]}"; do
         fi
         summary=$(grep -E 'tests passed' "$root/logs/$arch-suite.log" || true)
         skipped=$(grep -c -- '\*\*\*Skipped' "$root/logs/$arch-suite.log" || true)
-        result[$arch]+=" (${summary:-no summary}; $skipped skipped)"
-        took[$arch-suite]=$((SECONDS - t))
+        result[$arch]+=" (${summary:-no summary}; $skipped skipped${leaveOut:+; quick})"
+        End $arch-suite
     fi
 
     if [ "$replayLevels" != 0 ]; then
         Say "$arch: replay of $replayLevels levels"
-        t=$SECONDS
+        Begin
         if InChroot sh -c "cd $build && env ${env[*]} BRICKFALL_REPLAY_LEVELS=$replayLevels \
-                ctest -L replay -j $jobs --timeout 3600 --output-on-failure" \
+                ctest -L replay $leaveOut -j $jobs --timeout 3600 --output-on-failure" \
                 >"$root/logs/$arch-replay.log" 2>&1; then
             result[$arch]+=", replay ok"
         else
@@ -225,12 +247,12 @@ for arch in "${arches[@]}"; do
             result[$arch]+=", REPLAY FAILED"
             status=1
         fi
-        took[$arch-replay]=$((SECONDS - t))
+        End $arch-replay
     fi
 
     if [ "$package" = 1 ]; then
         Say "$arch: package"
-        t=$SECONDS
+        Begin
         pkg=/pkg/$arch
         rm -rf "$root$pkg"
         mkdir -p "$root$pkg"
@@ -245,21 +267,22 @@ for arch in "${arches[@]}"; do
             result[$arch]+=", PACKAGE FAILED"
             status=1
         fi
-        took[$arch-package]=$((SECONDS - t))
+        End $arch-package
     fi
 done
 
 # --------------------------------------------------------------- summary
 echo
 echo "== cross check (logs in $root/logs)"
-printf '  host tools %ss, chroot %ss, packages %ss, source %ss\n' \
+printf '  host tools %s, chroot %s, packages %s, source %s\n' \
     "${took[host]}" "${took[chroot]}" "${took[packages]}" "${took[source]}"
 for arch in "${arches[@]}"; do
-    times="build ${took[$arch-build]:-}s"
-    [ -z "${took[$arch-suite]:-}" ] || times+=", suite ${took[$arch-suite]}s"
-    [ -z "${took[$arch-replay]:-}" ] || times+=", replay ${took[$arch-replay]}s"
-    [ -z "${took[$arch-package]:-}" ] || times+=", package ${took[$arch-package]}s"
+    times="build ${took[$arch-build]:-}"
+    [ -z "${took[$arch-suite]:-}" ] || times+=", suite ${took[$arch-suite]}"
+    [ -z "${took[$arch-replay]:-}" ] || times+=", replay ${took[$arch-replay]}"
+    [ -z "${took[$arch-package]:-}" ] || times+=", package ${took[$arch-package]}"
     printf '  %-8s %s\n           %s\n' "$arch" "${result[$arch]}" "$times"
 done
 printf '  total %ss\n' "$((SECONDS - started))"
+rm -f "$cpuFile"
 exit "$status"
