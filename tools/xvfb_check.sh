@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays the real game under a real X server (Xvfb, 640x400 at 16 bits), as a
 # player would: finds the window by its caption, starts a game with Enter,
-# closes the "GO FOR IT!" panel with Enter, holds Right for a second and
-# checks in the screenshots that the bat moved right; then Escape back to
+# closes the "GO FOR IT!" panel with Enter, holds Right and checks in the
+# screenshots that the bat moved right; then Escape back to
 # the menu and Escape again must quit with exit code 0.
 #   tools/xvfb_check.sh [screenshot folder]     (default: frames/)
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
@@ -54,12 +54,33 @@ xvfb_screenshot "$shots/xvfb_menu.xwd"
 game_key Return          # menu: start a game; the "GO FOR IT!" panel shows
 game_key Return          # close the panel: play runs
 sleep 0.3
-xvfb_screenshot "$shots/xvfb_play_before.xwd"
-game_hold Right 1
-xvfb_screenshot "$shots/xvfb_play_after.xwd"
-
-before=$(bat_x "$shots/xvfb_play_before.xwd")
-after=$(bat_x "$shots/xvfb_play_after.xwd")
+# Held Right takes the bat to the wall, where it misses the ball when that
+# comes down; on a busy machine that can happen before a screenshot after a
+# fixed hold, and then the next "GO FOR IT!" panel hides the bat. So the
+# screenshots are taken while Right is held, until one shows the bat moved;
+# after a lost ball Enter closes the panel and the bat goes again from the
+# middle. Every loop is bounded.
+before=-1
+after=-1
+for _ in 1 2 3 4 5; do
+    xvfb_screenshot "$shots/xvfb_play_before.xwd"
+    before=$(bat_x "$shots/xvfb_play_before.xwd")
+    if [ "$before" -lt 0 ]; then
+        game_key Return
+        continue
+    fi
+    xdotool keydown Right
+    for _ in $(seq 20); do
+        xvfb_screenshot "$shots/xvfb_play_after.xwd"
+        after=$(bat_x "$shots/xvfb_play_after.xwd")
+        if [ "$after" -lt 0 ] || [ "$after" -ge $((before + 20)) ]; then
+            break
+        fi
+    done
+    xdotool keyup Right
+    [ "$after" -lt 0 ] || break
+    game_key Return
+done
 for f in menu play_before play_after; do
     convert "xwd:$shots/xvfb_$f.xwd" "$shots/xvfb_$f.png" && rm -f "$shots/xvfb_$f.xwd"
 done
