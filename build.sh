@@ -4,8 +4,8 @@
 #   ./build.sh play    builds only the game, in build-play/, and starts it
 #   ./build.sh test    builds everything, in build/, and runs the test suite
 #   ./build.sh build   builds everything, in build/, and stops
-# `play` needs only a compiler, CMake, pkg-config and the SDL 1.2, SDL_image
-# and libpng headers; `test` and `build` add GoogleTest, Google Benchmark,
+# `play` needs only a compiler, CMake, pkg-config and the SDL 1.2, SDL_image,
+# libpng and Xlib headers; `test` and `build` add GoogleTest, Google Benchmark,
 # the X tools of the real-window check and, where Debian has them in the
 # version the checks were fitted to, clang-format and clang-tidy 14.
 set -euo pipefail
@@ -39,6 +39,7 @@ need_command pkg-config pkg-config
 need_module sdl libsdl1.2-compat-dev
 need_module SDL_image libsdl-image1.2-dev
 need_module libpng libpng-dev
+need_module x11 libx11-dev
 if [ "$mode" != play ]; then
     need_file /usr/include/gtest/gtest.h libgtest-dev
     need_file /usr/include/benchmark/benchmark.h libbenchmark-dev

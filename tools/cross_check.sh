@@ -160,7 +160,7 @@ for arch in "${arches[@]}"; do
     [ -e "$root/var/lib/brickfall-cross/$arch" ] && continue
     [ "$arch" = "$hostArch" ] || InChroot dpkg --add-architecture "$arch"
     packages+=("crossbuild-essential-$arch" "pkgconf:$arch" "libsdl1.2-compat-dev:$arch"
-               "libsdl-image1.2-dev:$arch" "libpng-dev:$arch" "libgtest-dev:$arch")
+               "libsdl-image1.2-dev:$arch" "libpng-dev:$arch" "libx11-dev:$arch" "libgtest-dev:$arch")
 done
 if [ ${#packages[@]} -gt 0 ] || [ ! -e "$root/var/lib/brickfall-cross/tools" ]; then
     Say "installing the cross toolchains and libraries in the chroot"
