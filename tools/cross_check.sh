@@ -154,25 +154,6 @@ if [ ! -e "$root/var/lib/brickfall-cross/base" ]; then
 fi
 End chroot
 
-Begin
-packages=()
-for arch in "${arches[@]}"; do
-    [ -e "$root/var/lib/brickfall-cross/$arch" ] && continue
-    [ "$arch" = "$hostArch" ] || InChroot dpkg --add-architecture "$arch"
-    packages+=("crossbuild-essential-$arch" "pkgconf:$arch" "libsdl1.2-compat-dev:$arch"
-               "libsdl-image1.2-dev:$arch" "libpng-dev:$arch" "libx11-dev:$arch" "libgtest-dev:$arch")
-done
-if [ ${#packages[@]} -gt 0 ] || [ ! -e "$root/var/lib/brickfall-cross/tools" ]; then
-    Say "installing the cross toolchains and libraries in the chroot"
-    ChrootApt update >/dev/null
-    ChrootApt install -y build-essential cmake make debhelper dpkg-dev fakeroot "${packages[@]}" \
-        >"$root/var/lib/brickfall-cross/apt.log" 2>&1 ||
-        { tail -30 "$root/var/lib/brickfall-cross/apt.log"; exit 1; }
-    touch "$root/var/lib/brickfall-cross/tools"
-    for arch in "${arches[@]}"; do touch "$root/var/lib/brickfall-cross/$arch"; done
-fi
-End packages
-
 # ---------------------------------------------------------------- source
 Begin
 rm -rf "$root/src/brickfall"
@@ -184,6 +165,37 @@ else
     git -C "$src" archive HEAD | tar -xf - -C "$root/src/brickfall"
 fi
 End source
+
+# The libraries come from the package's own build dependencies, so the
+# check follows debian/control.
+Begin
+stamps=$root/var/lib/brickfall-cross
+new=()
+for arch in "${arches[@]}"; do
+    [ -e "$stamps/$arch" ] || new+=("$arch")
+done
+if [ ${#new[@]} -gt 0 ] || [ ! -e "$stamps/tools" ]; then
+    Say "installing the cross toolchains in the chroot: ${new[*]}"
+    for arch in "${new[@]}"; do
+        [ "$arch" = "$hostArch" ] || InChroot dpkg --add-architecture "$arch"
+    done
+    ChrootApt update >/dev/null
+    cross=()
+    for arch in "${new[@]}"; do
+        [ "$arch" = "$hostArch" ] || cross+=("crossbuild-essential-$arch")
+    done
+    ChrootApt install -y build-essential cmake make debhelper dpkg-dev fakeroot "${cross[@]}" \
+        >"$stamps/apt.log" 2>&1 || { tail -30 "$stamps/apt.log"; exit 1; }
+    touch "$stamps/tools"
+    for arch in "${new[@]}"; do touch "$stamps/$arch"; done
+fi
+for arch in "${arches[@]}"; do
+    ChrootApt build-dep -y -a "$arch" /src/brickfall >"$stamps/build-dep-$arch.log" 2>&1 || {
+        ChrootApt update >/dev/null
+        ChrootApt build-dep -y -a "$arch" /src/brickfall >"$stamps/build-dep-$arch.log" 2>&1
+    } || { tail -30 "$stamps/build-dep-$arch.log"; exit 1; }
+done
+End packages
 
 # ------------------------------------------------------------- per arch
 status=0
@@ -257,9 +269,10 @@ for arch in "${arches[@]}"; do
         rm -rf "$root$pkg"
         mkdir -p "$root$pkg"
         cp -a "$root/src/brickfall" "$root$pkg/brickfall"
-        if { ChrootApt build-dep -y -a "$arch" "$pkg/brickfall" &&
-             InChroot sh -c "cd $pkg/brickfall && DEB_BUILD_OPTIONS='nocheck parallel=$jobs' \
-                dpkg-buildpackage -a $arch -us -uc -b"; } >"$root/logs/$arch-package.log" 2>&1; then
+        # Debian's way for cross builds: no tests (nocheck), as the suite
+        # already ran above.
+        if InChroot sh -c "cd $pkg/brickfall && DEB_BUILD_OPTIONS='nocheck parallel=$jobs' \
+                dpkg-buildpackage -a $arch -P nocheck -us -uc -b" >"$root/logs/$arch-package.log" 2>&1; then
             debs=$(cd "$root$pkg" && ls -- *.deb | tr '\n' ' ')
             result[$arch]+=", package ok ($debs)"
         else
