@@ -29,9 +29,10 @@ TEST(ScreenChecksum, BigEndianRowsGiveTheLittleEndianWords)
         std::vector<Uint8> big = StoredRow(bytesPerPixel, true);
         for (int i = 0; i < 24; i += 8) {
             SCOPED_TRACE(testing::Message() << bytesPerPixel << " bytes per pixel, offset " << i);
+            const Uint8* bytes = little.data() + i;
             Uint64 expected = 0;
             for (int k = 7; k >= 0; k--) {
-                expected = expected << 8 | little[static_cast<size_t>(i + k)];
+                expected = expected << 8 | bytes[k];
             }
             EXPECT_EQ(LittleEndianPixelWord(little.data(), i, bytesPerPixel, false), expected);
             EXPECT_EQ(LittleEndianPixelWord(big.data(), i, bytesPerPixel, true), expected);

@@ -111,7 +111,11 @@ template <typename T> bool SameBits(T a, T b)
     if (std::isnan(a) || std::isnan(b)) {
         return std::isnan(a) && std::isnan(b);
     }
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    uint64_t aBits = 0;
+    uint64_t bBits = 0;
+    std::memcpy(&aBits, &a, sizeof a);
+    std::memcpy(&bBits, &b, sizeof b);
+    return aBits == bBits;
 }
 
 // Every way a result leaves the format, compared.

@@ -42,7 +42,7 @@ template <SoftExtended (*Operation)(SoftExtended, SoftExtended)> void SoftBinary
 {
     const std::vector<SoftExtended> values = SoftOperands();
     size_t i = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark's loop counter is never read
         SoftExtended r = Operation(values[i], values[i + 1]);
         benchmark::DoNotOptimize(r);
         i = (i + 2) % operandCount;
@@ -67,7 +67,7 @@ void SoftFromDoubleAndFloat(benchmark::State& state)
 {
     const std::vector<double> values = Operands();
     size_t i = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark's loop counter is never read
         SoftExtended a = SoftFromDouble(values[i]);
         SoftExtended b = SoftFromFloat(static_cast<float>(values[i]));
         SoftExtended c = SoftFromInt(static_cast<int32_t>(i));
@@ -83,7 +83,7 @@ void SoftToDoubleFloatAndInt(benchmark::State& state)
 {
     const std::vector<SoftExtended> values = SoftOperands();
     size_t i = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark's loop counter is never read
         double d = SoftToDouble(values[i]);
         float f = SoftToFloat(values[i]);
         int32_t n = SoftToInt(values[i]);
@@ -101,7 +101,7 @@ void SoftBallStep(benchmark::State& state)
 {
     const std::vector<double> values = Operands();
     size_t i = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark's loop counter is never read
         SoftExtended step = SoftMul(SoftFromFloat(static_cast<float>(values[i])), SoftFromDouble(1.2));
         int32_t moved = SoftToInt(SoftMul(SoftFromInt(2), step));
         benchmark::DoNotOptimize(moved);
@@ -114,7 +114,7 @@ void ExtendedBallStep(benchmark::State& state)
 {
     const std::vector<double> values = Operands();
     size_t i = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark's loop counter is never read
         Extended step = ExtMul(ExtFromFloat(static_cast<float>(values[i])), ExtFromDouble(1.2));
         int32_t moved = ExtToInt(ExtMul(ExtFromInt(2), step));
         benchmark::DoNotOptimize(moved);
