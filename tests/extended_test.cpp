@@ -212,10 +212,15 @@ Both RandomOperand(Random& r)
         significand = exponent == 0 ? significand >> Below(r, 64) : significand | (1ull << 63);
         return FromBits(static_cast<uint16_t>(exponent | (Below(r, 2) << 15)), significand);
     }
-    case 4: // near the ends of the range, where results overflow or underflow
-        return FromBits(
-            static_cast<uint16_t>((Below(r, 2) ? 1 + Below(r, 70) : 0x7FFE - Below(r, 70)) | (Below(r, 2) << 15)),
-            Next(r) | (1ull << 63));
+    case 4: { // near the ends of the range, where results overflow or underflow
+        // One draw a statement: the order of arguments is not fixed, and
+        // every processor must draw the same operands.
+        uint32_t low = Below(r, 2);
+        uint32_t distance = Below(r, 70);
+        uint32_t sign = Below(r, 2) << 15;
+        uint64_t significand = Next(r) | (1ull << 63);
+        return FromBits(static_cast<uint16_t>((low ? 1 + distance : 0x7FFE - distance) | sign), significand);
+    }
     case 5:
         return FrameDelta(static_cast<int32_t>(1 + Below(r, 1000)));
     case 6:
@@ -424,7 +429,13 @@ TEST(Extended, SoftwareGivesTheSameResultsOnEveryProcessor)
 {
     uint64_t hash = 14695981039346656037ull;
     auto fold = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+    // A NaN counts only as a NaN: its payload may change on the way through
+    // a processor's floating-point registers.
     auto foldValue = [&fold](SoftExtended x) {
+        if (x.kind == softNaN) {
+            fold(0x7FFF);
+            return;
+        }
         X87Bits bits = SoftToX87Bits(x);
         fold(bits.significand);
         fold(bits.signAndExponent);
@@ -454,7 +465,7 @@ TEST(Extended, SoftwareGivesTheSameResultsOnEveryProcessor)
             foldValue(SoftMul(fall, delta));
         }
     }
-    EXPECT_EQ(hash, 907718245046284706ull);
+    EXPECT_EQ(hash, 14041371788560858423ull);
 }
 
 // What the rules rely on, written out: the frame length of 25 ms is 2.5
