@@ -57,15 +57,14 @@ start_session() {
     OPENBOX_PID=""
     trap 'stop_session' EXIT
     # This system's /tmp is its own, but the abstract sockets X servers
-    # also listen on are shared with the host and with other systems: a
-    # server here could take the number of one there, and clients would
-    # reach the wrong one. Lock files (naming the live process 1) keep the
-    # numbers in use, and a random stretch below, out of reach.
-    local n
-    for n in $(seq 0 $((10 + RANDOM % 80))) \
-             $(grep -ao '@/tmp/\.X11-unix/X[0-9]*' /proc/net/unix | sed 's/.*X//' | sort -u); do
-        printf '%10d\n' 1 >"/tmp/.X$n-lock"
-    done
+    # also listen on are shared with the host and with other systems, and
+    # clients try those first: take a number no server uses anywhere,
+    # from a random start so that two systems rarely race for one.
+    local n used
+    used=$(grep -ao '@/tmp/\.X11-unix/X[0-9]*' /proc/net/unix | sed 's/.*X//' | sort -u)
+    n=$((10 + RANDOM % 80))
+    while printf '%s\n' "$used" | grep -qx "$n"; do n=$((n + 1)); done
+    export XVFB_DISPLAY=$n
     xvfb_start || fail "no X server"
     # On a busy machine the first start of the server (keymaps) can take a
     # while.
