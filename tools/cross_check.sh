@@ -79,15 +79,16 @@ started=$SECONDS
 declare -A took result
 # Wall and processor time of a step: under emulation the processor time
 # shows the cost even on a machine busy with other work. `times` must run
-# in this shell (a subshell starts its counts at zero), hence the file.
+# in this shell, not in a command substitution (a subshell starts its
+# counts at zero), hence the file.
 cpuFile=$(mktemp)
 trap 'rm -f "$cpuFile"' EXIT
 CpuNow() {
     times >"$cpuFile"
-    awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, a, "m"); n += a[1] * 60 + a[2] } printf "%d", n }' "$cpuFile"
+    cpuNow=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, a, "m"); n += a[1] * 60 + a[2] } printf "%d", n }' "$cpuFile")
 }
-Begin() { wall0=$SECONDS; cpu0=$(CpuNow); }
-End() { took[$1]="$((SECONDS - wall0))s (cpu $(($(CpuNow) - cpu0))s)"; }
+Begin() { wall0=$SECONDS; CpuNow; cpu0=$cpuNow; }
+End() { CpuNow; took[$1]="$((SECONDS - wall0))s (cpu $((cpuNow - cpu0))s)"; }
 Stamp() { date +%H:%M:%S; }
 Say() { echo "[$(Stamp)] $*"; }
 
