@@ -61,7 +61,7 @@ start_session() {
     # clients try those first: take a number no server uses anywhere,
     # from a random start so that two systems rarely race for one.
     local n used
-    used=$(grep -ao '@/tmp/\.X11-unix/X[0-9]*' /proc/net/unix | sed 's/.*X//' | sort -u)
+    used=$(grep -ao '@/tmp/\.X11-unix/X[0-9]*' /proc/net/unix | sed 's/.*X//' | sort -u || true)
     n=$((10 + RANDOM % 80))
     while printf '%s\n' "$used" | grep -qx "$n"; do n=$((n + 1)); done
     export XVFB_DISPLAY=$n
