@@ -273,7 +273,7 @@ for arch in "${arches[@]}"; do
         # Debian's way for cross builds: no tests (nocheck), as the suite
         # already ran above.
         if InChroot sh -c "cd $pkg/brickfall && DEB_BUILD_OPTIONS='nocheck parallel=$jobs' \
-                dpkg-buildpackage -a $arch -P nocheck -us -uc -b" >"$root/logs/$arch-package.log" 2>&1; then
+                dpkg-buildpackage -a $arch --build-profiles=nocheck -us -uc -b" >"$root/logs/$arch-package.log" 2>&1; then
             debs=$(cd "$root$pkg" && ls -- *.deb | tr '\n' ' ')
             result[$arch]+=", package ok ($debs)"
         else
