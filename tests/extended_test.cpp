@@ -288,7 +288,7 @@ TEST(Extended, SoftwareMatchesTheX87AtEveryRoundingEdge)
                     significand |= below - 1; // just below
                 else if (tail == 4)
                     significand |= (below << 1) - 1;
-                else if (tail == 5)
+                else if (tail == 5 && point < 64)
                     significand |= 1ull << point;
                 for (uint16_t exponent : exponents) {
                     for (int signBit : { 0, 0x8000 }) {

@@ -46,7 +46,7 @@ TEST(FrameParts, ShortFramesAreOneStepAndLongerOnesEqualStepsOfAtMostSixteen)
 
 TEST(FrameParts, OnlyAFrameOverAQuarterSecondIsAStall)
 {
-    const Uint32 rows[][2] = { { 10, 10 }, { 41, 41 }, { 150, 150 }, { 250, 250 },
+    const Uint32 rows[][2] = { { 10, 10 },  { 41, 41 },   { 150, 150 },    { 250, 250 },
                                { 251, 16 }, { 1000, 16 }, { 3600000, 16 }, { 0xFFFFFFFFu, 16 } };
     for (const auto& row : rows)
         EXPECT_EQ(PlayedFrameMs(row[0]), row[1]) << row[0];
@@ -57,8 +57,10 @@ class LongFrames : public testing::Test {
 protected:
     OffscreenSwap swap;
 
+    // Tests that try several settings call SetUp again for each one.
     void SetUp() override
     {
+        AutopilotDrawOnScreen(swap);
         ResetWorld();
         srand(1);
         swap = AutopilotDrawOffscreen();

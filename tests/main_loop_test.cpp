@@ -174,7 +174,8 @@ TEST_F(MainLoop, NoFrameIsMeasuredShorterThanTenMilliseconds)
         Uint32 slept;
         float delta;
     };
-    const Row rows[] = { { 0, 10, 1.0f }, { 3, 7, 1.0f }, { 10, 0, 1.0f }, { 25, 0, 2.5f }, { 250, 0, 25.0f }, { 1000, 0, 1.6f } };
+    const Row rows[] = { { 0, 10, 1.0f }, { 3, 7, 1.0f },    { 10, 0, 1.0f },
+                         { 25, 0, 2.5f }, { 250, 0, 25.0f }, { 1000, 0, 1.6f } };
     for (const Row& row : rows) {
         ResetWorld();
         manualClock.now = row.now;
