@@ -159,9 +159,12 @@ End chroot
 Begin
 rm -rf "$root/src/brickfall"
 mkdir -p "$root/src/brickfall" "$root/logs"
-if [ "$worktree" = 1 ] || ! git -C "$src" rev-parse --verify -q HEAD >/dev/null 2>&1; then
-    (cd "$src" && git ls-files -z -co --exclude-standard 2>/dev/null || find . -path './build*' -prune -o -type f -print0) |
-        (cd "$src" && tar --null --ignore-failed-read -T - -cf -) 2>/dev/null | tar -xf - -C "$root/src/brickfall"
+if ! git -C "$src" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+    tar -C "$src" --exclude='./build*' -cf - . | tar -xf - -C "$root/src/brickfall"
+elif [ "$worktree" = 1 ]; then
+    # Tracked and new files as they are now; deleted ones are left out.
+    (cd "$src" && git ls-files -z -co --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null) |
+        tar -xf - -C "$root/src/brickfall"
 else
     git -C "$src" archive HEAD | tar -xf - -C "$root/src/brickfall"
 fi
@@ -227,7 +230,7 @@ for arch in "${arches[@]}"; do
         result[$arch]="BUILD FAILED"
         status=1
     fi
-    End $arch-build
+    End "$arch-build"
     [ "${result[$arch]}" = "build ok" ] || continue
 
     if [ "$suite" = 1 ]; then
@@ -244,7 +247,7 @@ for arch in "${arches[@]}"; do
         summary=$(grep -E 'tests passed' "$root/logs/$arch-suite.log" || true)
         skipped=$(grep -c -- '\*\*\*Skipped' "$root/logs/$arch-suite.log" || true)
         result[$arch]+=" (${summary:-no summary}; $skipped skipped${leaveOut:+; quick})"
-        End $arch-suite
+        End "$arch-suite"
     fi
 
     if [ "$replayLevels" != 0 ]; then
@@ -260,7 +263,7 @@ for arch in "${arches[@]}"; do
             result[$arch]+=", REPLAY FAILED"
             status=1
         fi
-        End $arch-replay
+        End "$arch-replay"
     fi
 
     if [ "$package" = 1 ]; then
@@ -274,14 +277,14 @@ for arch in "${arches[@]}"; do
         # already ran above.
         if InChroot sh -c "cd $pkg/brickfall && DEB_BUILD_OPTIONS='nocheck parallel=$jobs' \
                 dpkg-buildpackage -a $arch --build-profiles=nocheck -us -uc -b" >"$root/logs/$arch-package.log" 2>&1; then
-            debs=$(cd "$root$pkg" && ls -- *.deb | tr '\n' ' ')
+            debs=$(cd "$root$pkg" && printf '%s ' ./*.deb)
             result[$arch]+=", package ok ($debs)"
         else
             tail -30 "$root/logs/$arch-package.log"
             result[$arch]+=", PACKAGE FAILED"
             status=1
         fi
-        End $arch-package
+        End "$arch-package"
     fi
 done
 
