@@ -22,14 +22,12 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int killAfterSeconds = 20;
-constexpr long memoryLimitKb = 100 * 1024;
+constexpr long memoryLimitKb = 100L * 1024;
 
 struct GameRun {
     bool exited = false; // false when it had to be killed
@@ -76,6 +74,7 @@ GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env)
     const fs::path out = fs::temp_directory_path() / ("brickfall-hostile-out-" + std::to_string(getpid()));
     const fs::path err = fs::temp_directory_path() / ("brickfall-hostile-err-" + std::to_string(getpid()));
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (const std::string& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
@@ -124,7 +123,7 @@ GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env)
 fs::path GfxCopyWithout(const char* file)
 {
     static int made = 0;
-    const fs::path dir =
+    fs::path dir =
         fs::temp_directory_path() / ("brickfall-hostile-" + std::to_string(getpid()) + "-" + std::to_string(made++));
     fs::remove_all(dir);
     fs::create_directories(dir / "GFX");
