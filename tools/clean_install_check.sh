@@ -93,21 +93,8 @@ echo "package: $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # The bat (GFX/MAILA.png, 64x8) lies at y=380 of the 640x400 picture; its
 # second row is pale over 44 pixels, which nothing else in the playfield is.
-# Prints where that run starts and how long it is in row $2 of the XWD $1
-# (or "-1 0").
-pale_run() {
-    convert "xwd:$1" -crop "x1+0+$2" +repage -depth 8 rgb:- |
-        od -An -v -tu1 -w3 |
-        awk 'BEGIN { best = 0; start = -1; x = 0 }
-             {
-                 pale = $1 >= 170 && $2 >= 170 && $3 >= 190
-                 if (pale && run == 0) first = x
-                 run = pale ? run + 1 : 0
-                 if (run > best) { best = run; start = first }
-                 x++
-             }
-             END { print (best >= 30 ? start : -1), best }'
-}
+# shellcheck source=tools/xvfb_lib.sh
+. "$root/tools/xvfb_lib.sh"
 
 # The screen is 1280x800, the picture 640x400: scaled to the height it is
 # twice as large in both directions and fills the screen. The bat's pale
@@ -127,14 +114,14 @@ check_picture() {
         [ "$(convert "xwd:$dir/play_before.xwd" -crop "$edge" +repage -format '%k' info:)" -gt 1 ] ||
             { echo "the edge $edge is one flat colour (letterboxed or not scaled)"; return 1; }
     done
-    read -r before len <<<"$(pale_run "$dir/play_before.xwd" 763)"
-    read -r after _ <<<"$(pale_run "$dir/play_after.xwd" 763)"
+    read -r before len <<<"$(xwd_pale_run "$dir/play_before.xwd" 763)"
+    read -r after _ <<<"$(xwd_pale_run "$dir/play_after.xwd" 763)"
     echo "bat row 763: at x=$before ($len px pale) before Right, at x=$after after"
     if [ "$before" -lt 0 ] || [ "$len" -lt 80 ] || [ "$len" -gt 96 ]; then
         echo "no bat twice as wide at the bottom: not scaled to 1280x800"
         return 1
     fi
-    [ "$(pale_run "$dir/play_before.xwd" 762 | cut -d' ' -f2)" -ge 80 ] ||
+    [ "$(xwd_pale_run "$dir/play_before.xwd" 762 | cut -d' ' -f2)" -ge 80 ] ||
         { echo "the bat's pale row is not two screen rows high"; return 1; }
     [ "$after" -ge $((before + 40)) ] || { echo "the bat did not move right"; return 1; }
     local f

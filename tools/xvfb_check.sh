@@ -27,22 +27,12 @@ fail() {
     exit 1
 }
 
-# The bat (GFX/MAILA.png, 64x8) is drawn at y=380. Its second row, y=381,
-# is pale chrome from 10 px to 53 px past its left edge, between the dark
-# seams by the red caps; nothing else in the playfield is that pale over 30
-# pixels in a row (the ball is 16 wide). Prints the bat's left edge, or -1.
+# The bat (GFX/MAILA.png, 64x8) is drawn at y=380; its pale chrome in row
+# 381 starts 10 px past its left edge. Prints the bat's left edge, or -1.
 bat_x() {
-    convert "xwd:$1" -crop 640x1+0+381 +repage -depth 8 rgb:- |
-        od -An -v -tu1 -w3 |
-        awk 'BEGIN { best = 0; start = -1; x = 0 }
-             {
-                 pale = $1 >= 170 && $2 >= 170 && $3 >= 190
-                 if (pale && run == 0) first = x
-                 run = pale ? run + 1 : 0
-                 if (run > best) { best = run; start = first }
-                 x++
-             }
-             END { print (best >= 30 ? start - 10 : -1) }'
+    local start _
+    read -r start _ <<<"$(xwd_pale_run "$1" 381)"
+    if [ "$start" -ge 0 ]; then echo $((start - 10)); else echo -1; fi
 }
 
 xvfb_start || fail "no X server"

@@ -16,6 +16,8 @@
 #   game_wait_exit SECONDS     wait for the game to end; sets GAME_EXIT
 #   game_quit_from_menu        Escape in the menu, then expect exit code 0
 #   xvfb_cleanup               stop the game and the X server
+#   xwd_pale_run FILE ROW      where the longest run of pale pixels in ROW of
+#                              the XWD FILE starts and how long it is
 
 XVFB_SCREEN=${XVFB_SCREEN:-640x400x16}
 XVFB_PID=""
@@ -167,4 +169,22 @@ xvfb_cleanup() {
         rm -rf "$XVFB_WORK"
     fi
     XVFB_WORK=""
+}
+
+# The bat's second row is pale chrome over 44 pixels, which nothing else in
+# the playfield is over 30 pixels in a row (the ball is 16 wide). Prints the
+# start and length of the longest pale run in that row, or "-1 N" when it is
+# shorter than 30.
+xwd_pale_run() {
+    convert "xwd:$1" -crop "x1+0+$2" +repage -depth 8 rgb:- |
+        od -An -v -tu1 -w3 |
+        awk 'BEGIN { best = 0; start = -1; x = 0 }
+             {
+                 pale = $1 >= 170 && $2 >= 170 && $3 >= 190
+                 if (pale && run == 0) first = x
+                 run = pale ? run + 1 : 0
+                 if (run > best) { best = run; start = first }
+                 x++
+             }
+             END { print (best >= 30 ? start : -1), best }'
 }
