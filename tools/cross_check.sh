@@ -108,7 +108,7 @@ ChrootApt() {
 Begin
 need=(debootstrap binfmt-support)
 for arch in "${arches[@]}"; do
-    RunsNatively "$arch" || need+=(qemu-user-static)
+    [ "$arch" = "$hostArch" ] || need+=(qemu-user-static)
 done
 missing=()
 for p in "${need[@]}"; do
@@ -131,6 +131,15 @@ for arch in "${arches[@]}"; do
         { echo "binfmt entry $name lacks the F flag: programs in the chroot would not find qemu" >&2; exit 1; }
 done
 End host
+
+# Debian's qemu-user-static registers no i386 entry on amd64, whose kernel
+# usually runs such programs itself; one built or booted without 32-bit
+# support needs it all the same.
+RegisterI386Qemu() {
+    [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && return
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+        >/proc/sys/fs/binfmt_misc/register
+}
 
 # ---------------------------------------------------------------- chroot
 # One runner at a time per chroot: apt and the build folders are shared.
@@ -206,9 +215,20 @@ status=0
 for arch in "${arches[@]}"; do
     triplet=$(InChroot dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     cpu=$(InChroot dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
+    emulated=1
+    if RunsNatively "$arch"; then
+        emulated=0
+        if [ "$arch" = i386 ] && [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ] &&
+            ! chroot "$root" /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+            Say "$arch: this kernel runs no 32-bit x86 programs; qemu-i386 will"
+            RegisterI386Qemu
+        fi
+        # A binfmt_misc entry comes before the kernel's own loader.
+        [ "$arch" != i386 ] || ! grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null || emulated=1
+    fi
     env=(SDL_VIDEODRIVER=dummy)
     leaveOut=""
-    if ! RunsNatively "$arch"; then
+    if [ "$emulated" = 1 ]; then
         env+=(BRICKFALL_UNDER_QEMU=1)
         [ "$quick" = 0 ] || leaveOut="-E '^(FullGame\.TheAutopilotClearsLevelOneAndSeesWellDone|Replay\.TheOffscreenStandInDrawsWhatTheScreenShows)\$'"
     fi
