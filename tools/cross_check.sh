@@ -273,13 +273,16 @@ for arch in "${arches[@]}"; do
     if [ "$replayLevels" != 0 ]; then
         Say "$arch: replay of $replayLevels levels"
         Begin
-        if InChroot sh -c "cd $build && env ${env[*]} BRICKFALL_REPLAY_LEVELS=$replayLevels \
-                ctest -L replay $leaveOut -j $jobs --timeout 3600 --output-on-failure" \
+        # The test program itself rather than ctest: the replay's TIMEOUT
+        # property (900 s) is made for native speed and wins over --timeout.
+        filter=""
+        [ -z "$leaveOut" ] || filter=--gtest_filter=-Replay.TheOffscreenStandInDrawsWhatTheScreenShows
+        if InChroot sh -c "cd /src/brickfall && env ${env[*]} BRICKFALL_REPLAY_LEVELS=$replayLevels \
+                $build/tests/brickfall_replay_tests $filter" \
                 >"$root/logs/$arch-replay.log" 2>&1; then
             result[$arch]+=", replay ok"
         else
-            sed -n '/tests passed/,$p' "$root/logs/$arch-replay.log"
-            grep -E 'Failure|level [0-9]+' "$root/logs/$arch-replay.log" | head -20 || true
+            grep -E -A6 'Failure|FAILED' "$root/logs/$arch-replay.log" | head -30 || true
             result[$arch]+=", REPLAY FAILED"
             status=1
         fi
