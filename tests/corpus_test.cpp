@@ -4,6 +4,7 @@
 // the test instead of hanging the suite; the parent does the checking.
 #include "fuzz/image_path.h"
 
+#include <SDL_endian.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -181,7 +182,16 @@ TEST(Corpus, ReplaysEveryInputCleanlyAndInTime)
             EXPECT_EQ(outcome.reason, "");
         else
             EXPECT_NE(outcome.reason, "") << "refused without a reason";
-        if (StartsWith(outcome.name, "ok_") || StartsWith(outcome.name, "GFX/")) {
+        // On big-endian processors (s390x, under qemu) SDL_image refuses an
+        // 8-bit grey PNG whose tRNS chunk names a transparent grey, saying
+        // "Out of memory"; a bare IMG_Load of the file fails the same way, so
+        // it is the library's and not the game's. The game's own images never
+        // take that form (assets_test checks they carry no tRNS), so there the
+        // file only has to be refused cleanly, with its reason.
+        const bool greyKeyOnBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN && outcome.name == "ok_grey8_trns.png";
+        if (greyKeyOnBigEndian && !outcome.loaded)
+            printf("%s: refused on this big-endian processor: %s\n", outcome.name.c_str(), outcome.reason.c_str());
+        if ((StartsWith(outcome.name, "ok_") && !greyKeyOnBigEndian) || StartsWith(outcome.name, "GFX/")) {
             EXPECT_EQ(outcome.loaded, 1) << outcome.reason;
             mustLoad += 1;
         }
