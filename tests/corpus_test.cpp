@@ -3,9 +3,10 @@
 // in a child process under alarm(), so a decoder that spins for ever fails
 // the test instead of hanging the suite; the parent does the checking.
 #include "fuzz/image_path.h"
+#include "gfx/image.h"
 
-#include <SDL_endian.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <unistd.h>
 #include <sys/wait.h>
@@ -152,6 +153,15 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t value)
         out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    PutBigEndian(out, static_cast<uint32_t>(data.size()));
+    const size_t body = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBigEndian(out, static_cast<uint32_t>(crc32(0, out.data() + body, static_cast<uInt>(out.size() - body))));
+}
+
 std::vector<uint8_t> SignatureAndOnePixelHeader()
 {
     // Signature, then IHDR for a 1x1 8-bit grey image with its right CRC.
@@ -182,16 +192,7 @@ TEST(Corpus, ReplaysEveryInputCleanlyAndInTime)
             EXPECT_EQ(outcome.reason, "");
         else
             EXPECT_NE(outcome.reason, "") << "refused without a reason";
-        // On big-endian processors (s390x, under qemu) SDL_image refuses an
-        // 8-bit grey PNG whose tRNS chunk names a transparent grey, saying
-        // "Out of memory"; a bare IMG_Load of the file fails the same way, so
-        // it is the library's and not the game's. The game's own images never
-        // take that form (assets_test checks they carry no tRNS), so there the
-        // file only has to be refused cleanly, with its reason.
-        const bool greyKeyOnBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN && outcome.name == "ok_grey8_trns.png";
-        if (greyKeyOnBigEndian && !outcome.loaded)
-            printf("%s: refused on this big-endian processor: %s\n", outcome.name.c_str(), outcome.reason.c_str());
-        if ((StartsWith(outcome.name, "ok_") && !greyKeyOnBigEndian) || StartsWith(outcome.name, "GFX/")) {
+        if (StartsWith(outcome.name, "ok_") || StartsWith(outcome.name, "GFX/")) {
             EXPECT_EQ(outcome.loaded, 1) << outcome.reason;
             mustLoad += 1;
         }
@@ -243,6 +244,77 @@ TEST(Corpus, ChunkLongerThanTheFileIsRefusedBeforeDecoding)
     ASSERT_EQ(replay.outcomes.size(), 1u);
     EXPECT_EQ(replay.outcomes[0].loaded, 0);
     EXPECT_EQ(replay.outcomes[0].reason, "tEXt: chunk of 1883789683 bytes runs past the end of the file");
+}
+
+// A grey PNG whose tRNS chunk names one transparent grey came out of
+// SDL_image as 16-bit "RGB 5-6-5" pixels (wrong colours) on little-endian
+// machines and as "Out of memory" on big-endian ones. It must load as every
+// grey PNG does, 8 bits a pixel over the 256 greys, with the transparent
+// grey as the colour key, on every processor and at every grey depth.
+TEST(Corpus, AGreyImageWithATransparentGreyLoadsAsGreysWithThatKey)
+{
+    struct Case {
+        int depth;
+        unsigned key;                 // in the file's depth
+        std::vector<unsigned> pixels; // one row
+        std::vector<int> expected;    // the pixels as 8-bit greys
+        int expectedKey;
+    };
+    const Case cases[] = {
+        { 1, 1, { 0, 1, 1, 0, 1, 0, 0, 1, 1 }, { 0, 255, 255, 0, 255, 0, 0, 255, 255 }, 255 },
+        { 2, 2, { 0, 1, 2, 3 }, { 0, 85, 170, 255 }, 170 },
+        { 4, 0, { 0, 7, 15, 9 }, { 0, 119, 255, 153 }, 0 },
+        { 8, 200, { 0, 200, 17, 255 }, { 0, 200, 17, 255 }, 200 },
+        { 16, 0x1234, { 0x0000, 0x1234, 0xfffe, 0x80ff }, { 0x00, 0x12, 0xff, 0x80 }, 0x12 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth));
+        const uint32_t width = static_cast<uint32_t>(c.pixels.size());
+        std::vector<uint8_t> header;
+        PutBigEndian(header, width);
+        PutBigEndian(header, 1);
+        for (int b : { c.depth, 0, 0, 0, 0 })
+            header.push_back(static_cast<uint8_t>(b));
+        // One row, filter "none", the samples packed from the high bit down.
+        std::vector<uint8_t> row((width * static_cast<uint32_t>(c.depth) + 7) / 8 + 1, 0);
+        for (uint32_t x = 0; x < width; x++) {
+            if (c.depth == 16) {
+                row[1 + 2 * x] = static_cast<uint8_t>(c.pixels[x] >> 8);
+                row[2 + 2 * x] = static_cast<uint8_t>(c.pixels[x]);
+                continue;
+            }
+            const uint32_t bit = x * static_cast<uint32_t>(c.depth);
+            row[1 + bit / 8] |= static_cast<uint8_t>(c.pixels[x] << (8 - c.depth - bit % 8));
+        }
+        std::vector<uint8_t> compressed(compressBound(static_cast<uLong>(row.size())));
+        uLongf compressedSize = static_cast<uLongf>(compressed.size());
+        ASSERT_EQ(compress(compressed.data(), &compressedSize, row.data(), static_cast<uLong>(row.size())), Z_OK);
+        compressed.resize(compressedSize);
+        const std::vector<uint8_t> key = { static_cast<uint8_t>(c.key >> 8), static_cast<uint8_t>(c.key) };
+
+        std::vector<uint8_t> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+        PutChunk(png, "IHDR", header);
+        PutChunk(png, "tRNS", key);
+        PutChunk(png, "IDAT", compressed);
+        PutChunk(png, "IEND", {});
+
+        SDL_Surface* image = ImageLoadFromMemory(png.data(), png.size());
+        ASSERT_NE(image, nullptr) << SDL_GetError();
+        ASSERT_EQ(image->format->BitsPerPixel, 8);
+        ASSERT_NE(image->format->palette, nullptr);
+        EXPECT_EQ(image->flags & SDL_SRCCOLORKEY, static_cast<Uint32>(SDL_SRCCOLORKEY));
+        EXPECT_EQ(image->format->colorkey, static_cast<Uint32>(c.expectedKey));
+        for (uint32_t x = 0; x < width; x++) {
+            const Uint8 index = static_cast<const Uint8*>(image->pixels)[x];
+            const SDL_Color colour = image->format->palette->colors[index];
+            EXPECT_EQ(colour.r, c.expected[x]) << "pixel " << x;
+            EXPECT_EQ(colour.g, c.expected[x]) << "pixel " << x;
+            EXPECT_EQ(colour.b, c.expected[x]) << "pixel " << x;
+            EXPECT_EQ(index == c.expectedKey, c.pixels[x] == c.key || (c.depth == 16 && c.expected[x] == c.expectedKey))
+                << "pixel " << x;
+        }
+        SDL_FreeSurface(image);
+    }
 }
 
 }

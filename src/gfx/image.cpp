@@ -156,6 +156,50 @@ int ImageCheckPng(const void* data, size_t size)
     return 1;
 }
 
+static SDL_Surface* DecodePng(const void* data, size_t size)
+{
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (stream == nullptr)
+        return nullptr;
+    static char pngType[] = "PNG";
+    return IMG_LoadTyped_RW(stream, 1, pngType);
+}
+
+// SDL_image turns a grey PNG whose tRNS chunk names one transparent grey
+// into grey-and-alpha pixels on a 16-bit surface whose masks say RGB 5-6-5:
+// wrong colours on little-endian machines and "Out of memory" on big-endian
+// ones. Without the chunk it makes what it makes of every grey PNG, 8 bits
+// a pixel over a palette of the 256 greys, with each value scaled to 8 bits;
+// the transparent grey, scaled the same way, is then the colour key. Finds
+// that chunk (the lengths have been checked) and the key it stands for, or
+// -1 for none: another colour type, no tRNS, or a grey beyond the depth,
+// which libpng ignores too.
+static long GreyTransparentChunk(const png_byte* data, size_t size, size_t* chunkOffset)
+{
+    if (size < 8 + 8 + 13 || memcmp(data + 12, "IHDR", 4) != 0 || data[8 + 8 + 9] != PNG_COLOR_TYPE_GRAY)
+        return -1;
+    const int depth = data[8 + 8 + 8];
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
+        return -1;
+    size_t offset = 8;
+    while (size - offset >= 12) {
+        const png_byte* header = data + offset;
+        const size_t length = static_cast<size_t>(png_get_uint_32(header));
+        if (memcmp(header + 4, "IDAT", 4) == 0 || memcmp(header + 4, "IEND", 4) == 0)
+            return -1;
+        if (memcmp(header + 4, "tRNS", 4) == 0) {
+            const unsigned grey = static_cast<unsigned>(header[8] << 8 | header[9]);
+            const unsigned top = (1u << depth) - 1;
+            if (length != 2 || grey > top)
+                return -1;
+            *chunkOffset = offset;
+            return depth == 16 ? grey >> 8 : grey * 255 / top;
+        }
+        offset += 12 + length;
+    }
+    return -1;
+}
+
 SDL_Surface* ImageLoadFromMemory(const void* data, size_t size)
 {
     if (size > INT_MAX) {
@@ -164,11 +208,17 @@ SDL_Surface* ImageLoadFromMemory(const void* data, size_t size)
     }
     if (!ImageCheckPng(data, size))
         return nullptr;
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (stream == nullptr)
-        return nullptr;
-    static char pngType[] = "PNG";
-    return IMG_LoadTyped_RW(stream, 1, pngType);
+    const png_byte* bytes = static_cast<const png_byte*>(data);
+    size_t chunk = 0;
+    const long key = GreyTransparentChunk(bytes, size, &chunk);
+    if (key < 0)
+        return DecodePng(data, size);
+    std::vector<png_byte> withoutKey(bytes, bytes + chunk);
+    withoutKey.insert(withoutKey.end(), bytes + chunk + 12 + 2, bytes + size);
+    SDL_Surface* image = DecodePng(withoutKey.data(), withoutKey.size());
+    if (image != nullptr && image->format->BitsPerPixel == 8)
+        SDL_SetColorKey(image, SDL_SRCCOLORKEY, static_cast<Uint32>(key));
+    return image;
 }
 
 // Only a regular file is read: a FIFO would block the open for ever and a
