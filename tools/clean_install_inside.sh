@@ -66,14 +66,7 @@ start_session() {
     while printf '%s\n' "$used" | grep -qx "$n"; do n=$((n + 1)); done
     export XVFB_DISPLAY=$n
     xvfb_start || fail "no X server"
-    # On a busy machine the first start of the server (keymaps) can take a
-    # while.
     local _
-    for _ in $(seq 300); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xdpyinfo >/dev/null 2>&1 || { cat "$XVFB_WORK/xvfb.log"; fail "the X server does not answer"; }
     openbox >"$out/openbox.log" 2>&1 &
     OPENBOX_PID=$!
     for _ in $(seq 100); do

@@ -35,7 +35,13 @@ run_case() {
     (cd "$root" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe") </dev/null >"$out" 2>"$err" &
     GAME_PID=$!
     GAME_LOG=$out
-    game_find_window >/dev/null || { echo "FAIL $how: no window"; xvfb_cleanup; return 1; }
+    if ! game_find_window >"$XVFB_WORK/find" 2>&1; then
+        echo "FAIL $how: $(cat "$XVFB_WORK/find")"
+        echo "standard error:"
+        head -n 20 "$err"
+        xvfb_cleanup
+        return 1
+    fi
     game_key Return Return # into play
     start=$(date +%s%N)
     case $how in
@@ -74,7 +80,12 @@ quiet_case() {
         </dev/null >"$out" 2>"$err" &
     GAME_PID=$!
     GAME_LOG=$out
-    game_find_window >/dev/null || { echo "FAIL quiet: no window"; xvfb_cleanup; return 1; }
+    if ! game_find_window >"$XVFB_WORK/find" 2>&1; then
+        echo "FAIL quiet: $(cat "$XVFB_WORK/find")"
+        cat "$err"
+        xvfb_cleanup
+        return 1
+    fi
     if ! game_quit_from_menu >/dev/null || [ -s "$out" ] || [ -s "$err" ]; then
         echo "FAIL quiet: exit code $GAME_EXIT; standard output and error:"
         cat "$out" "$err"

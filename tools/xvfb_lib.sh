@@ -29,7 +29,7 @@ GAME_LOG=""
 
 xvfb_need_tools() {
     local tool missing=()
-    for tool in Xvfb xdotool xwd convert "$@"; do
+    for tool in Xvfb xdotool xwd xdpyinfo convert "$@"; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -65,10 +65,19 @@ xvfb_start() {
     fi
     DISPLAY=":$(head -n 1 "$XVFB_WORK/display")"
     export DISPLAY
-    for _ in $(seq 50); do
+    # The server names its display before it has loaded its keymap; on a
+    # busy machine that can take seconds, and a game started meanwhile
+    # finds no display. Wait until it answers.
+    for _ in $(seq 300); do
         xdpyinfo >/dev/null 2>&1 && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.1
     done
+    if ! xdpyinfo >/dev/null 2>&1; then
+        echo "Xvfb on $DISPLAY does not answer:"
+        cat "$XVFB_WORK/xvfb.log"
+        return 1
+    fi
     echo "Xvfb on $DISPLAY ($XVFB_SCREEN)"
 }
 
@@ -84,7 +93,7 @@ game_start() {
 game_find_window() {
     local _
     GAME_WINDOW=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         GAME_WINDOW=$(xdotool search --name Brickfall 2>/dev/null | head -n 1 || true)
         [ -n "$GAME_WINDOW" ] && break
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
@@ -95,7 +104,7 @@ game_find_window() {
         sleep 0.1
     done
     if [ -z "$GAME_WINDOW" ]; then
-        echo "no window with Brickfall in its name appeared within 10 s"
+        echo "no window with Brickfall in its name appeared within 30 s"
         return 1
     fi
     echo "window $GAME_WINDOW: \"$(xdotool getwindowname "$GAME_WINDOW")\""
