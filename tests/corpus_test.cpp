@@ -4,6 +4,7 @@
 // the test instead of hanging the suite; the parent does the checking.
 #include "fuzz/image_path.h"
 #include "gfx/image.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -153,14 +154,8 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t value)
         out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    PutBigEndian(out, static_cast<uint32_t>(data.size()));
-    const size_t body = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBigEndian(out, static_cast<uint32_t>(crc32(0, out.data() + body, static_cast<uInt>(out.size() - body))));
-}
+// The shared form, for the files built as strings.
+using ::PutBigEndian;
 
 std::vector<uint8_t> SignatureAndOnePixelHeader()
 {
@@ -270,11 +265,11 @@ TEST(Corpus, AGreyImageWithATransparentGreyLoadsAsGreysWithThatKey)
     for (const Case& c : cases) {
         SCOPED_TRACE("depth " + std::to_string(c.depth));
         const uint32_t width = static_cast<uint32_t>(c.pixels.size());
-        std::vector<uint8_t> header;
+        std::string header;
         PutBigEndian(header, width);
         PutBigEndian(header, 1);
         for (int b : { c.depth, 0, 0, 0, 0 })
-            header.push_back(static_cast<uint8_t>(b));
+            header += static_cast<char>(b);
         // One row, filter "none", the samples packed from the high bit down.
         std::vector<uint8_t> row((width * static_cast<uint32_t>(c.depth) + 7) / 8 + 1, 0);
         for (uint32_t x = 0; x < width; x++) {
@@ -290,13 +285,10 @@ TEST(Corpus, AGreyImageWithATransparentGreyLoadsAsGreysWithThatKey)
         uLongf compressedSize = static_cast<uLongf>(compressed.size());
         ASSERT_EQ(compress(compressed.data(), &compressedSize, row.data(), static_cast<uLong>(row.size())), Z_OK);
         compressed.resize(compressedSize);
-        const std::vector<uint8_t> key = { static_cast<uint8_t>(c.key >> 8), static_cast<uint8_t>(c.key) };
-
-        std::vector<uint8_t> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-        PutChunk(png, "IHDR", header);
-        PutChunk(png, "tRNS", key);
-        PutChunk(png, "IDAT", compressed);
-        PutChunk(png, "IEND", {});
+        const std::string key = { static_cast<char>(c.key >> 8), static_cast<char>(c.key & 0xff) };
+        const std::string png = "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("tRNS", key) +
+                                PngChunk("IDAT", std::string(compressed.begin(), compressed.end())) +
+                                PngChunk("IEND", "");
 
         SDL_Surface* image = ImageLoadFromMemory(png.data(), png.size());
         ASSERT_NE(image, nullptr) << SDL_GetError();

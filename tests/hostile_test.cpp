@@ -3,6 +3,7 @@
 // in little memory. The program runs as a child killed after a generous
 // limit, so a hang fails the test instead of stopping the suite.
 #include "gfx/image.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -133,23 +134,6 @@ fs::path GfxCopyWithout(const char* file)
     return dir;
 }
 
-void PutBigEndian(std::string& to, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        to += static_cast<char>((value >> shift) & 0xff);
-}
-
-std::string Chunk(const char* type, const std::string& data)
-{
-    std::string chunk;
-    PutBigEndian(chunk, static_cast<uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    chunk += body;
-    PutBigEndian(chunk, static_cast<uint32_t>(
-                            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-    return chunk;
-}
-
 // A complete, valid 8-bit grey PNG of all zeros: small on disk whatever
 // its sides, as the zeros compress to almost nothing.
 std::string ZeroPng(uint32_t width, uint32_t height)
@@ -176,7 +160,7 @@ std::string ZeroPng(uint32_t width, uint32_t height)
         } while (z.avail_out == 0);
     }
     deflateEnd(&z);
-    return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", header) + Chunk("IDAT", compressed) + Chunk("IEND", "");
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", compressed) + PngChunk("IEND", "");
 }
 
 enum Kind { Fifo, LinkToDevice, SparseFile, PngOfSize };

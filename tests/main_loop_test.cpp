@@ -272,23 +272,6 @@ static std::filesystem::path GfxCopyWith(const char* file, const std::string* by
     return dir;
 }
 
-static void PutBigEndian(std::string& to, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        to += static_cast<char>((value >> shift) & 0xff);
-}
-
-static std::string Chunk(const char* type, const std::string& data)
-{
-    std::string chunk;
-    PutBigEndian(chunk, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    chunk += body;
-    PutBigEndian(chunk, static_cast<uint32_t>(
-                            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-    return chunk;
-}
-
 // The smallest file that made image loading spin for ever: a valid 1x1
 // header, then a text chunk cut off right after its 8-byte header.
 static std::string TruncatedTextChunkPng()
@@ -298,7 +281,7 @@ static std::string TruncatedTextChunkPng()
     PutBigEndian(header, 1);
     PutBigEndian(header, 1);
     header += std::string("\x08\x00\x00\x00\x00", 5);
-    png += Chunk("IHDR", header);
+    png += PngChunk("IHDR", header);
     PutBigEndian(png, 16);
     png += "tEXt";
     return png;

@@ -2,6 +2,7 @@
 // committed images) once per process, and a fresh world for every test.
 #pragma once
 #include <SDL.h>
+#include <cstdint>
 #include <string>
 
 // Runs the game's start-up once; every later call is a no-op.
@@ -35,3 +36,8 @@ bool ShowsCell(SDL_Surface* target, int x, int y, SDL_Surface* image, int sx, in
 bool ShowsBlockText(int x, int y, const char* text);
 // Copy of the screen, for comparing two renderings.
 SDL_Surface* CopyScreen();
+
+// PNG pieces for the files the tests build themselves: a 32-bit value in
+// network order, and a whole chunk (length, type, data, CRC).
+void PutBigEndian(std::string& to, uint32_t value);
+std::string PngChunk(const char* type, const std::string& data);

@@ -25,6 +25,16 @@ xvfb_need_tools xdpyinfo || exit 2
 trap xvfb_cleanup EXIT
 failures=0
 
+# The game's window, or a failed case that says why there is none.
+window_or_fail() {
+    game_find_window >"$XVFB_WORK/find" 2>&1 && return
+    echo "FAIL $1: $(cat "$XVFB_WORK/find")"
+    echo "standard error:"
+    head -n 20 "$XVFB_WORK/err"
+    xvfb_cleanup
+    return 1
+}
+
 # One case on a fresh server; the game's standard output and error are kept
 # apart, so the line is known to be on standard output.
 run_case() {
@@ -35,13 +45,7 @@ run_case() {
     (cd "$root" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe") </dev/null >"$out" 2>"$err" &
     GAME_PID=$!
     GAME_LOG=$out
-    if ! game_find_window >"$XVFB_WORK/find" 2>&1; then
-        echo "FAIL $how: $(cat "$XVFB_WORK/find")"
-        echo "standard error:"
-        head -n 20 "$err"
-        xvfb_cleanup
-        return 1
-    fi
+    window_or_fail "$how" || return 1
     game_key Return Return # into play
     start=$(date +%s%N)
     case $how in
@@ -80,12 +84,7 @@ quiet_case() {
         </dev/null >"$out" 2>"$err" &
     GAME_PID=$!
     GAME_LOG=$out
-    if ! game_find_window >"$XVFB_WORK/find" 2>&1; then
-        echo "FAIL quiet: $(cat "$XVFB_WORK/find")"
-        cat "$err"
-        xvfb_cleanup
-        return 1
-    fi
+    window_or_fail quiet || return 1
     if ! game_quit_from_menu >/dev/null || [ -s "$out" ] || [ -s "$err" ]; then
         echo "FAIL quiet: exit code $GAME_EXIT; standard output and error:"
         cat "$out" "$err"

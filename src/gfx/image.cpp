@@ -117,15 +117,25 @@ static int CheckChunkLengths(const png_byte* data, size_t size)
     return 1;
 }
 
-// The first chunk must be the header; its sides are judged here, before
-// libpng or SDL_image allocate or decode a single row. A missing or damaged
-// header is left to libpng, which names the fault.
-static int CheckImageSize(const png_byte* data, size_t size)
+// The header chunk's data, after the signature and the chunk's length and
+// type: width, height, bit depth, colour type and three bytes more. NULL
+// when the file does not start with one; libpng then names the fault.
+static const png_byte* HeaderFields(const png_byte* data, size_t size)
 {
     if (size < 8 + 8 + 13 || memcmp(data + 12, "IHDR", 4) != 0)
+        return nullptr;
+    return data + 16;
+}
+
+// The first chunk must be the header; its sides are judged here, before
+// libpng or SDL_image allocate or decode a single row.
+static int CheckImageSize(const png_byte* data, size_t size)
+{
+    const png_byte* header = HeaderFields(data, size);
+    if (header == nullptr)
         return 1;
-    const png_uint_32 width = png_get_uint_32(data + 16);
-    const png_uint_32 height = png_get_uint_32(data + 20);
+    const png_uint_32 width = png_get_uint_32(header);
+    const png_uint_32 height = png_get_uint_32(header + 4);
     if (width > maxImageSide || height > maxImageSide ||
         static_cast<unsigned long long>(width) * height > maxImagePixels) {
         SDL_SetError("%lux%lu pixels is too large (at most %lu a side and %lu in all)",
@@ -176,19 +186,20 @@ static SDL_Surface* DecodePng(const void* data, size_t size)
 // which libpng ignores too.
 static long GreyTransparentChunk(const png_byte* data, size_t size, size_t* chunkOffset)
 {
-    if (size < 8 + 8 + 13 || memcmp(data + 12, "IHDR", 4) != 0 || data[8 + 8 + 9] != PNG_COLOR_TYPE_GRAY)
+    const png_byte* header = HeaderFields(data, size);
+    if (header == nullptr || header[9] != PNG_COLOR_TYPE_GRAY)
         return -1;
-    const int depth = data[8 + 8 + 8];
+    const int depth = header[8];
     if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
         return -1;
     size_t offset = 8;
     while (size - offset >= 12) {
-        const png_byte* header = data + offset;
-        const size_t length = static_cast<size_t>(png_get_uint_32(header));
-        if (memcmp(header + 4, "IDAT", 4) == 0 || memcmp(header + 4, "IEND", 4) == 0)
+        const png_byte* chunk = data + offset;
+        const size_t length = static_cast<size_t>(png_get_uint_32(chunk));
+        if (memcmp(chunk + 4, "IDAT", 4) == 0 || memcmp(chunk + 4, "IEND", 4) == 0)
             return -1;
-        if (memcmp(header + 4, "tRNS", 4) == 0) {
-            const unsigned grey = static_cast<unsigned>(header[8] << 8 | header[9]);
+        if (memcmp(chunk + 4, "tRNS", 4) == 0) {
+            const unsigned grey = static_cast<unsigned>(chunk[8] << 8 | chunk[9]);
             const unsigned top = (1u << depth) - 1;
             if (length != 2 || grey > top)
                 return -1;
