@@ -41,14 +41,17 @@ xvfb_need_tools() {
 xvfb_start() {
     XVFB_WORK=$(mktemp -d)
     GAME_LOG=$XVFB_WORK/game.log
+    # -noreset: by default the server resets itself when its last client
+    # leaves, as the xdpyinfo below does, and a game that connects during
+    # that reset is told "x11 not available".
     # -displayfd lets the server pick a free display number and report it,
     # so parallel runs never fight over one. XVFB_DISPLAY names one instead,
     # for callers that know better (a chroot cannot see the host's locks).
     if [ -n "${XVFB_DISPLAY:-}" ]; then
         echo "$XVFB_DISPLAY" >"$XVFB_WORK/display"
-        Xvfb ":$XVFB_DISPLAY" -screen 0 "$XVFB_SCREEN" -nolisten tcp >"$XVFB_WORK/xvfb.log" 2>&1 &
+        Xvfb ":$XVFB_DISPLAY" -screen 0 "$XVFB_SCREEN" -nolisten tcp -noreset >"$XVFB_WORK/xvfb.log" 2>&1 &
     else
-        Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp \
+        Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp -noreset \
             3>"$XVFB_WORK/display" >"$XVFB_WORK/xvfb.log" 2>&1 &
     fi
     XVFB_PID=$!
