@@ -10,8 +10,8 @@
 # Needs xvfb, xdotool, x11-utils, openbox and a C++ compiler.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=tools/xvfb_lib.sh
-. "$root/tools/xvfb_lib.sh"
+# shellcheck source=checks/xvfb_lib.sh
+. "$root/checks/xvfb_lib.sh"
 
 exe=${BRICKFALL_EXE:-$root/build/brickfall}
 case $exe in /*) ;; *) exe=$PWD/$exe ;; esac

@@ -7,7 +7,7 @@
 #  2. `cmake --install` into a fresh staging prefix: started from another
 #     folder (and through a symbolic link), quit with Escape, and removing
 #     the staging folder removes everything that was installed.
-#   tools/package_check.sh [--keep-deb DIR]    (DIR: keep a copy of the .deb there)
+#   checks/package_check.sh [--keep-deb DIR]    (DIR: keep a copy of the .deb there)
 # Run as root (or with sudo at hand): it installs what it needs with apt-get
 # and installs and purges the package. Nothing is written into the work
 # tree; everything happens in a temporary folder.
@@ -17,8 +17,8 @@ keep_deb=""
 if [ "${1:-}" = --keep-deb ]; then
     keep_deb=$(mkdir -p "$2" && cd "$2" && pwd)
 fi
-# shellcheck source=tools/xvfb_lib.sh
-. "$root/tools/xvfb_lib.sh"
+# shellcheck source=checks/xvfb_lib.sh
+. "$root/checks/xvfb_lib.sh"
 
 started=$(date +%s)
 step() { echo; echo "== $*"; }

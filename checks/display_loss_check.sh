@@ -9,13 +9,13 @@
 # and one start that must stay quiet:
 #   quiet        XDG_RUNTIME_DIR unset: nothing on either output, Escape
 #                quits with 0 (libwayland would complain if it were tried)
-#   tools/display_loss_check.sh [case...]      (default: all three)
+#   checks/display_loss_check.sh [case...]      (default: all three)
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=tools/xvfb_lib.sh
-. "$root/tools/xvfb_lib.sh"
+# shellcheck source=checks/xvfb_lib.sh
+. "$root/checks/xvfb_lib.sh"
 
 exe=${BRICKFALL_EXE:-$root/build/brickfall}
 case $exe in /*) ;; *) exe=$PWD/$exe ;; esac

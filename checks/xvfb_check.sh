@@ -4,14 +4,14 @@
 # closes the "GO FOR IT!" panel with Enter, holds Right and checks in the
 # screenshots that the bat moved right; then Escape back to
 # the menu and Escape again must quit with exit code 0.
-#   tools/xvfb_check.sh [screenshot folder]     (default: frames/)
+#   checks/xvfb_check.sh [screenshot folder]     (default: frames/)
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # It starts from the repository root, where GFX/ is. Needs the Debian
 # packages xvfb, xdotool, x11-apps, x11-utils and imagemagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=tools/xvfb_lib.sh
-. "$root/tools/xvfb_lib.sh"
+# shellcheck source=checks/xvfb_lib.sh
+. "$root/checks/xvfb_lib.sh"
 
 exe=${BRICKFALL_EXE:-$root/build/brickfall}
 case $exe in /*) ;; *) exe=$PWD/$exe ;; esac

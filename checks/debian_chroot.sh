@@ -2,12 +2,12 @@
 # Minimal Debian systems (debootstrap --variant=minbase) for trying the game
 # the way a player's fresh machine gets it.
 #
-#   tools/debian_chroot.sh SUITE DIR           create DIR (bookworm, trixie, ...)
-#   tools/debian_chroot.sh create SUITE DIR    the same
-#   tools/debian_chroot.sh run DIR [CMD...]    run CMD (default: a shell) inside
+#   checks/debian_chroot.sh SUITE DIR           create DIR (bookworm, trixie, ...)
+#   checks/debian_chroot.sh create SUITE DIR    the same
+#   checks/debian_chroot.sh run DIR [CMD...]    run CMD (default: a shell) inside
 #                                              DIR with /proc, /sys and /dev
 #                                              mounted; unmounted afterwards
-#   tools/debian_chroot.sh delete DIR          unmount what is left, remove DIR
+#   checks/debian_chroot.sh delete DIR          unmount what is left, remove DIR
 #
 # A new system has the release, its updates and its security suites in its
 # sources, is upgraded to them, and has no service start inside it.

@@ -5,7 +5,7 @@
 # programs run through qemu-user, which binfmt_misc starts for them, so the
 # tests that start the game or the autopilot as a child process work too.
 #
-#   tools/cross_check.sh [options] [arch...]   (default: armhf arm64 s390x i386 ppc64el)
+#   checks/cross_check.sh [options] [arch...]   (default: armhf arm64 s390x i386 ppc64el)
 #     --replay-levels N   replay only the first N levels of the whole game
 #                         (default 10, the whole table; 0 leaves the replay out)
 #     --no-suite          leave out the unit suite (ctest -LE 'xvfb|replay|lint')
@@ -98,7 +98,7 @@ aptGet() {
 }
 # Commands inside run with /proc, /sys and /dev mounted, unmounted after.
 InChroot() {
-    "$src/tools/debian_chroot.sh" run "$root" "$@"
+    "$src/checks/debian_chroot.sh" run "$root" "$@"
 }
 ChrootApt() {
     InChroot apt-get -o DPkg::Lock::Timeout=900 -o Acquire::Retries=3 -o APT::Install-Recommends=false -q "$@"
@@ -150,8 +150,8 @@ flock 9
 Begin
 if [ ! -e "$root/var/lib/brickfall-cross/base" ]; then
     Say "making a Debian 12 chroot in $root"
-    "$src/tools/debian_chroot.sh" delete "$root"
-    "$src/tools/debian_chroot.sh" create bookworm "$root" >/dev/null
+    "$src/checks/debian_chroot.sh" delete "$root"
+    "$src/checks/debian_chroot.sh" create bookworm "$root" >/dev/null
     # The security suite publishes no s390x packages, and multiarch wants a
     # library at one version for all architectures: without that suite,
     # and with what came from it taken back to the release's versions.

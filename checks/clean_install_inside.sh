@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The part of tools/clean_install_check.sh that runs inside the fresh Debian
+# The part of checks/clean_install_check.sh that runs inside the fresh Debian
 # system, one step per call, as root. Its files lie in /var/tmp/brickfall:
 # the package, xvfb_lib.sh and this script; what it finds goes to out/ there.
 #   clean_install_inside.sh install          apt-get install the package
@@ -52,7 +52,7 @@ check_sdl_maps() {
 
 start_session() {
     export XVFB_SCREEN=1280x800x24
-    # shellcheck source=tools/xvfb_lib.sh
+    # shellcheck source=checks/xvfb_lib.sh
     . "$here/xvfb_lib.sh"
     OPENBOX_PID=""
     trap 'stop_session' EXIT

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws every image in GFX/ and the icons in data/icons/.
 
-Run from anywhere:  python3 tools/gen_assets.py
+Run from anywhere:  python3 art/gen_assets.py
 Needs Pillow. The output is byte-for-byte the same on every run: there is no
 unseeded randomness and nothing depends on the clock or the machine.
 

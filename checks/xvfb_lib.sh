@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Shell functions for starting the game under a private X server (Xvfb),
 # finding its window, pressing keys, taking screenshots and checking how it
-# ends. Sourced by tools/xvfb_check.sh and tools/package_check.sh (bash).
+# ends. Sourced by checks/xvfb_check.sh and checks/package_check.sh (bash).
 #
 # Every wait is bounded, and xvfb_cleanup (run it from an EXIT trap) stops
 # whatever these functions started, so a stuck game never hangs a script.

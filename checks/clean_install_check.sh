@@ -9,13 +9,13 @@
 #    quits with Escape twice (exit code 0);
 #  - with no display: one line "Unable to set 640x400 video: ..." and exit 1;
 #  - purges it and finds nothing left.
-#   tools/clean_install_check.sh [options]
+#   checks/clean_install_check.sh [options]
 #     --deb FILE          the package to check (default: build one from HEAD,
 #                         without running the test suite)
 #     --suites "S..."     Debian releases (default: "bookworm trixie")
 #     --other-game PKG    also install the SDL 1.2 game PKG from the archive,
 #                         after and before this one, and start both
-#     --cache             reuse systems cached by tools/debian_chroot.sh (by
+#     --cache             reuse systems cached by checks/debian_chroot.sh (by
 #                         default everything is downloaded, as on a new machine)
 #     --out DIR           screenshots and lists (default: a temporary folder)
 #     --one-by-one        check the releases one after the other, not side by side
@@ -53,7 +53,7 @@ out=$(readlink -f "$out")
 cleanup() {
     local dir
     for dir in "$chroots/clean-"*"-$$"; do
-        if [ -e "$dir" ]; then "$root/tools/debian_chroot.sh" delete "$dir"; fi
+        if [ -e "$dir" ]; then "$root/checks/debian_chroot.sh" delete "$dir"; fi
     done
     rm -rf "$work"
 }
@@ -93,8 +93,8 @@ echo "package: $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # The bat (GFX/MAILA.png, 64x8) lies at y=380 of the 640x400 picture; its
 # second row is pale over 44 pixels, which nothing else in the playfield is.
-# shellcheck source=tools/xvfb_lib.sh
-. "$root/tools/xvfb_lib.sh"
+# shellcheck source=checks/xvfb_lib.sh
+. "$root/checks/xvfb_lib.sh"
 
 # The screen is 1280x800, the picture 640x400: scaled to the height it is
 # twice as large in both directions and fills the screen. The bat's pale
@@ -133,7 +133,7 @@ check_picture() {
 # One release, from debootstrap to purge; prints as it goes.
 check_suite() {
     local suite=$1 dir=$chroots/clean-$1-$$ t0 t1 so=$out/$1
-    local inside=(env BRICKFALL_CHROOT_CACHE="$cache" "$root/tools/debian_chroot.sh")
+    local inside=(env BRICKFALL_CHROOT_CACHE="$cache" "$root/checks/debian_chroot.sh")
     mkdir -p "$so"
     t0=$(date +%s)
     echo "== $suite: minimal system"
@@ -141,9 +141,9 @@ check_suite() {
     t1=$(date +%s)
     echo "$suite: system ready in $((t1 - t0)) s"
     mkdir -p "$dir/var/tmp/brickfall"
-    cp "$deb" "$root/tools/xvfb_lib.sh" "$root/tools/clean_install_inside.sh" "$dir/var/tmp/brickfall/"
-    run() { "$root/tools/debian_chroot.sh" run "$dir" bash /var/tmp/brickfall/clean_install_inside.sh "$@"; }
-    sh_in() { "$root/tools/debian_chroot.sh" run "$dir" sh -c "$1" 2>&1 | sed "s/^/$suite: /"; }
+    cp "$deb" "$root/checks/xvfb_lib.sh" "$root/checks/clean_install_inside.sh" "$dir/var/tmp/brickfall/"
+    run() { "$root/checks/debian_chroot.sh" run "$dir" bash /var/tmp/brickfall/clean_install_inside.sh "$@"; }
+    sh_in() { "$root/checks/debian_chroot.sh" run "$dir" sh -c "$1" 2>&1 | sed "s/^/$suite: /"; }
     keep_out() { cp -r "$dir/var/tmp/brickfall/out/." "$so/"; }
     local step
     for step in install test-tools play no-display ${other:+"other-game $other"} purge; do
@@ -180,7 +180,7 @@ check_suite() {
         fi
     fi
     keep_out
-    "$root/tools/debian_chroot.sh" delete "$dir"
+    "$root/checks/debian_chroot.sh" delete "$dir"
     echo "PASS: $suite in $(($(date +%s) - t0)) s (system $((t1 - t0)) s, checks $(($(date +%s) - t1)) s)"
 }
 

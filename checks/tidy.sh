@@ -2,8 +2,8 @@
 # Runs clang-tidy with the checks in .clang-tidy over every .cpp under src/,
 # tests/ and tools/, two files at a time, and fails on any finding.
 #
-#   tools/tidy.sh              configures build-tidy/ and uses its compile commands
-#   tools/tidy.sh BUILD_DIR    uses BUILD_DIR/compile_commands.json (the release
+#   checks/tidy.sh              configures build-tidy/ and uses its compile commands
+#   checks/tidy.sh BUILD_DIR    uses BUILD_DIR/compile_commands.json (the release
 #                              preset writes one)
 #
 # The libFuzzer targets under tools/fuzz/ are left out: they are only built

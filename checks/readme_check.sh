@@ -5,12 +5,12 @@
 # and start it; with no display there it ends with its one line saying so)
 # and `./build.sh test` (installs the rest and runs the whole suite).
 #
-#   tools/readme_check.sh [--keep] [--test-only] SUITE    (bookworm, trixie, ...)
+#   checks/readme_check.sh [--keep] [--test-only] SUITE    (bookworm, trixie, ...)
 #     --keep        leave the system in place afterwards (its folder is printed)
 #     --test-only   only `./build.sh test`
 #
 # Run as root (inside, as on a fresh machine, there is no sudo). The system is
-# made by tools/debian_chroot.sh in a new folder under $BRICKFALL_README_ROOT
+# made by checks/debian_chroot.sh in a new folder under $BRICKFALL_README_ROOT
 # (default /var/tmp) and deleted at the end; the full output goes to a log
 # beside it, whose tail is shown when a step fails and which is kept then.
 set -euo pipefail
@@ -33,7 +33,7 @@ fi
 suite=$1
 [ "$(id -u)" -eq 0 ] || { echo "readme_check: run as root" >&2; exit 1; }
 
-chroot_tool=$repo/tools/debian_chroot.sh
+chroot_tool=$repo/checks/debian_chroot.sh
 parent=${BRICKFALL_README_ROOT:-/var/tmp}
 mkdir -p "$parent"
 dir=$(mktemp -d "$parent/brickfall-readme-$suite.XXXXXX")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the image seed corpus into tests/corpus/images/.
 
-Run from anywhere:  python3 tools/fuzz/make_corpus.py
+Run from anywhere:  python3 tests/corpus/make_corpus.py
 Standard library only. The output is the same on every run.
 
 Every file is made here from our own GFX images (or from nothing at all),

@@ -1,0 +1,68 @@
+# The steps the checks share. Sourced (bash), never run:
+#   . "$(dirname "$0")/lib.sh"
+#
+#   usage_from_header [CODE]     print the calling script's header comment
+#                                (line 2 up to the first line that is not a
+#                                comment) and exit with CODE (default 2)
+#   apt_run ARGS...              apt-get, non-interactive, through sudo when
+#                                not root, waiting up to $apt_lock_timeout
+#                                seconds for another apt's lock, retrying
+#                                downloads
+#   missing_packages PKG...      print those of PKG that are not installed
+#   install_missing PKG...       apt-get update and install those of PKG that
+#                                are missing; quiet, the log's tail on failure
+#   copy_commit DEST             the committed tree (HEAD) into DEST; a tree
+#                                without git is copied as it is, minus its
+#                                build folders
+#
+# Nothing here exits on its own failure but usage_from_header: every caller
+# says what a failure means in its own words.
+
+# shellcheck disable=SC2034 # the checks read it
+lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# One lock timeout for every apt call: the CI stages beside each other
+# install at times, and ten minutes outlasts any one of them.
+apt_lock_timeout=600
+
+usage_from_header() {
+    sed -n '2,/^[^#]/{/^[^#]/d;s/^# \{0,1\}//;p}' "$0" >&2
+    exit "${1:-2}"
+}
+
+apt_run() {
+    local sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get \
+        -o DPkg::Lock::Timeout="$apt_lock_timeout" -o Acquire::Retries=3 -q "$@"
+}
+
+missing_packages() {
+    local p
+    for p in "$@"; do
+        # shellcheck disable=SC2016 # dpkg-query's own format, not the shell's
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+}
+
+install_missing() {
+    local missing log rc=0
+    mapfile -t missing < <(missing_packages "$@")
+    [ ${#missing[@]} -gt 0 ] || return 0
+    echo "installing: ${missing[*]}"
+    log=$(mktemp)
+    { apt_run update && apt_run install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1 || rc=$?
+    [ "$rc" = 0 ] || tail -n 20 "$log" >&2
+    rm -f "$log"
+    return "$rc"
+}
+
+copy_commit() {
+    local dest=$1
+    mkdir -p "$dest"
+    if git -C "$lib_root" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+        git -C "$lib_root" archive --format=tar HEAD | tar -x -C "$dest"
+    else
+        tar -C "$lib_root" --exclude='./build*' -cf - . | tar -x -C "$dest"
+    fi
+}
