@@ -73,7 +73,7 @@ static void PlayStepsOfFrame()
     for (int i = 0; i < count; i++) {
         game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(parts[i]));
         PlayStep();
-        if (game.inMenu != 0 || game.panelState != 0)
+        if (game.inMenu != 0 || game.panelState != panelNone)
             break;
     }
     // The bat and the falling bricks move once a frame, by the whole of it.
@@ -92,18 +92,18 @@ void HandleKeyDown(SDLKey key)
     if (key != SDLK_RETURN)
         return;
     // Each test reads the flags as the ones before it left them.
-    if (game.inMenu == 1 && game.panelState == 0) {
+    if (game.inMenu == 1 && game.panelState == panelNone) {
         game.inMenu = 0;
         game.newGameRequested = 1;
     }
-    if (game.inMenu == 1 && game.panelState == 1) {
-        game.panelState = 0;
+    if (game.inMenu == 1 && game.panelState == panelResult) {
+        game.panelState = panelNone;
         game.gameCompleted = 0;
     }
-    if (game.panelState == 2)
-        game.panelState = 0;
-    if (game.panelState == 1)
-        game.panelState = 0;
+    if (game.panelState == panelReady)
+        game.panelState = panelNone;
+    if (game.panelState == panelResult)
+        game.panelState = panelNone;
 }
 
 void ReturnToMenu()
@@ -111,7 +111,7 @@ void ReturnToMenu()
     game.inMenu = 1;
     game.level = 1;
     game.levelSetupPending = 1;
-    game.panelState = 0;
+    game.panelState = panelNone;
     game.batX = 160;
     game.ballX = 170;
     game.ballY = 370;
@@ -135,7 +135,7 @@ void StartNewGame()
     game.bricksLeft = 0;
     game.debrisCount = 0;
     game.lives = 3;
-    game.panelState = 2;
+    game.panelState = panelReady;
     game.batX = 250;
     game.ballX = 170;
     game.gamePlayed = 1;
@@ -187,9 +187,9 @@ void RunFrame()
     SDL_FillRect(assets.screen, nullptr, 0);
     if (game.inMenu == 1)
         DrawMenuScreen();
-    else if (game.panelState == 1 || game.panelState == 2)
+    else if (game.panelState == panelResult || game.panelState == panelReady)
         DrawResultPanel();
-    else if (game.panelState == 0)
+    else if (game.panelState == panelNone)
         PlayFrame();
     SDL_Flip(assets.screen);
 }

@@ -90,7 +90,7 @@ static void HitBrick(int i)
 
     if (game.bricksLeft <= 0) {
         game.level += 1;
-        game.panelState = 1;
+        game.panelState = panelResult;
         game.levelSetupPending = 1;
         game.debrisCount = 0;
     }
@@ -133,7 +133,7 @@ void PlayStep()
     }
 
     if (game.gameCompleted == 1) {
-        game.panelState = 1;
+        game.panelState = panelResult;
         game.inMenu = 1;
     }
 
@@ -146,10 +146,10 @@ void PlayStep()
             game.ballX = 170;
             game.ballY = 370;
             game.batX = 160;
-            game.panelState = 2;
+            game.panelState = panelReady;
         } else {
             game.inMenu = 1;
-            game.panelState = 1;
+            game.panelState = panelResult;
         }
     }
 

@@ -5,9 +5,14 @@
 
 struct FontInfo;
 
+// What panelState says is on the screen over the play field or the menu.
+constexpr int32_t panelNone = 0;   // nothing: play goes on
+constexpr int32_t panelResult = 1; // "WELL DONE!" in play; game over or completion in the menu
+constexpr int32_t panelReady = 2;  // "GO FOR IT!" until Enter
+
 struct GameState {
     int32_t inMenu = 1;
-    int32_t panelState = 0; // 0 none, 1 result / end-of-game panel, 2 ready panel
+    int32_t panelState = panelNone;
     int32_t gameCompleted = 0;
     int32_t newGameRequested = 1;
     int32_t levelSetupPending = 1;

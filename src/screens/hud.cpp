@@ -24,7 +24,7 @@ void DrawResultPanel()
 
     PanelLines lines;
     ComposePanelLines(lines);
-    DrawBlockText(243, 144, game.panelState == 1 ? "WELL DONE!" : "GO FOR IT!", assets.screen);
+    DrawBlockText(243, 144, game.panelState == panelResult ? "WELL DONE!" : "GO FOR IT!", assets.screen);
     DrawBlockTextCentred(lines.level, panelCentre, 176, assets.screen);
     DrawBlockTextCentred(lines.lives, panelCentre, 192, assets.screen);
     DrawBlockText(235, 208, "PRESS ENTER", assets.screen);

@@ -95,6 +95,6 @@ void DrawMenuScreen()
     DrawBlockText(256, 359, "MUSIC BY", assets.screen);
     DrawBlockTextCentred(creditLine, menuCentre, 375, assets.screen);
 
-    if (game.panelState == 1)
+    if (game.panelState == panelResult)
         DrawEndOfGamePanel();
 }

@@ -56,7 +56,7 @@ inline void AutopilotPress(SDLKey key)
 inline LoopResult AutopilotFrame(Autopilot& pilot)
 {
     manualClock.now += static_cast<Uint32>(pilot.frameMs);
-    if (game.inMenu == 0 && game.panelState != 0)
+    if (game.inMenu == 0 && game.panelState != panelNone)
         AutopilotPress(SDLK_RETURN);
     else
         AutopilotSteer(pilot);
@@ -208,7 +208,7 @@ inline int AutopilotRecordFrame(RecordedGame& rec)
         c.lives = game.lives;
         c.framesHash = rec.framesHash;
     }
-    if (game.inMenu == 1 && game.panelState == 1)
+    if (game.inMenu == 1 && game.panelState == panelResult)
         rec.finished = 1;
     return !rec.finished && quitRequested == 0;
 }
