@@ -96,6 +96,7 @@ void Report(Tally& t, bool same, const char* what, const Both& a, const Both& b)
     }
 }
 
+// NaNs compare only as NaNs: the header promises no more of them.
 bool SameValue(SoftExtended soft, long double native)
 {
     X87Bits s = SoftToX87Bits(soft);

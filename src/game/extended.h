@@ -3,6 +3,12 @@
 // just under a whole number decides whether something moves a pixel, so
 // every processor has to compute exactly what an x87 unit computes.
 //
+// What is promised: for finite values and infinities, the same bits as the
+// x87 (value, sign, rounding, overflow to infinity, subnormals). A NaN is
+// promised only as "a NaN": for two NaN operands the x87 returns the one
+// with the larger payload and the software path the first, and the rules
+// never make a NaN, so payloads are not kept alike.
+//
 // Where long double is that format (amd64, i386) Extended is long double
 // and the Ext* functions are the plain operators. Elsewhere long double is
 // binary128, double or double-double, and Extended is SoftExtended, the
