@@ -6,10 +6,13 @@
 #   ./build.sh build   builds everything, in build/, and stops
 # `play` needs only a compiler, CMake, pkg-config and the SDL 1.2, SDL_image,
 # libpng and Xlib headers; `test` and `build` add GoogleTest, Google Benchmark,
-# the X tools of the real-window check and, where Debian has them in the
-# version the checks were fitted to, clang-format and clang-tidy 14.
+# the X tools of the real-window check, shellcheck, Pillow for the art check
+# and, where Debian has them in the version the checks were fitted to,
+# clang-format and clang-tidy 14.
 set -euo pipefail
 cd "$(dirname "$0")"
+# shellcheck source=checks/lib.sh
+. checks/lib.sh
 
 mode=${1:-play}
 case $mode in
@@ -48,6 +51,8 @@ if [ "$mode" != play ]; then
     need_command xwd x11-apps
     need_command xdpyinfo x11-utils
     need_command convert imagemagick
+    need_command shellcheck shellcheck
+    need_file /usr/lib/python3/dist-packages/PIL/__init__.py python3-pil
 fi
 
 # The major version a tool reports, empty when there is no such command.
@@ -78,18 +83,15 @@ add_llvm14_tools() {
     done
 }
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 if [ "$mode" != play ] && [ ${#missing[@]} -eq 0 ]; then
     add_llvm14_tools
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-    "${sudo_cmd[@]}" apt-get update
+    apt_run update
     # After the update apt knows what this release has.
     [ "$mode" = play ] || add_llvm14_tools
     echo "build.sh: installing ${missing[*]}"
-    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y --no-install-recommends "${missing[@]}"
+    apt_run install -y --no-install-recommends "${missing[@]}"
 fi
 
 if [ "$mode" = play ]; then

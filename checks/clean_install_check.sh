@@ -22,7 +22,9 @@
 # Run as root. The systems live under /srv/brickfall-chroots and are deleted
 # afterwards.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+root=$lib_root
 
 deb=""
 suites="bookworm trixie"
@@ -38,7 +40,7 @@ while [ $# -gt 0 ]; do
         --cache) cache=${BRICKFALL_CHROOT_CACHE:-/var/cache/brickfall-chroots}; shift ;;
         --out) out=$2; shift 2 ;;
         --one-by-one) parallel=0; shift ;;
-        *) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 2 ;;
+        *) usage_from_header 2 ;;
     esac
 done
 [ "$(id -u)" -eq 0 ] || { echo "run as root"; exit 1; }
@@ -50,6 +52,7 @@ mkdir -p "$chroots"
 [ -n "$out" ] || out=$work/out
 mkdir -p "$out"
 out=$(readlink -f "$out")
+# shellcheck disable=SC2317 # run by the trap
 cleanup() {
     local dir
     for dir in "$chroots/clean-"*"-$$"; do
@@ -59,29 +62,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-apt_host() {
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@"
-}
-need=()
-for p in debootstrap imagemagick; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ -z "$deb" ]; then
-    for p in build-essential debhelper dpkg-dev git; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-    done
-fi
-if [ ${#need[@]} -gt 0 ]; then
-    apt_host update >/dev/null
-    apt_host install -y --no-install-recommends "${need[@]}" >/dev/null
-fi
+need=(debootstrap imagemagick)
+[ -n "$deb" ] || need+=(build-essential debhelper dpkg-dev git)
+install_missing "${need[@]}" || { echo "FAIL: could not install ${need[*]}"; exit 1; }
 
 if [ -z "$deb" ]; then
     echo "== building the package from HEAD ($(git -C "$root" rev-parse --short HEAD))"
     t0=$(date +%s)
     mkdir -p "$work/src"
-    git -C "$root" archive --format=tar HEAD | tar -x -C "$work/src"
-    apt_host build-dep -y "$work/src" >"$work/build-dep.log" 2>&1 ||
+    copy_commit "$work/src"
+    apt_run build-dep -y "$work/src" >"$work/build-dep.log" 2>&1 ||
         { tail -20 "$work/build-dep.log"; exit 1; }
     (cd "$work/src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
         { tail -40 "$work/build.log"; echo "FAIL: the package did not build"; exit 1; }
@@ -168,7 +158,7 @@ check_suite() {
         # where the release still has it), then this one.
         echo "== $suite: $other first, then brickfall"
         sh_in "apt-get -q -y purge --autoremove $other >/dev/null; ls /usr/lib/*/libSDL-1.2.so.0 2>/dev/null || echo 'no SDL 1.2 left'"
-        sh_in "apt-get -q -y install $other >/dev/null; echo $other installed, SDL 1.2 from \$(dpkg -S \$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0))"
+        sh_in "apt-get -q -y install $other >/dev/null; echo $other installed, SDL 1.2 from \$(dpkg -S \$(readlink -f /usr/lib/*/libSDL-1.2.so.0))"
         if ! sh_in "apt-get -q -y install /var/tmp/brickfall/brickfall_*.deb | grep -E '^(Removing|  [a-z0-9])|REMOVED|NEW' ;
                     dpkg-query -W -f='\${Status} \${Package}\n' $other brickfall | grep -c 'install ok installed' | grep -qx 2"; then
             echo "FAIL: $suite: brickfall and $other are not both installed"
@@ -184,22 +174,25 @@ check_suite() {
     echo "PASS: $suite in $(($(date +%s) - t0)) s (system $((t1 - t0)) s, checks $(($(date +%s) - t1)) s)"
 }
 
+# Every release is checked in a job of its own, side by side or one after
+# the other: called after `||` the function would run with set -e off, and
+# a failed command inside it would go unnoticed.
 rc=0
+pids=()
+for suite in $suites; do
+    check_suite "$suite" >"$work/$suite.log" 2>&1 &
+    pids+=($!)
+    if [ "$parallel" = 0 ]; then
+        wait "$!" || rc=1
+        cat "$work/$suite.log"
+    fi
+done
 if [ "$parallel" = 1 ]; then
-    pids=()
-    for suite in $suites; do
-        check_suite "$suite" >"$work/$suite.log" 2>&1 &
-        pids+=($!)
-    done
     i=0
     for suite in $suites; do
         wait "${pids[$i]}" || rc=1
         cat "$work/$suite.log"
         i=$((i + 1))
-    done
-else
-    for suite in $suites; do
-        check_suite "$suite" || rc=1
     done
 fi
 echo

@@ -106,6 +106,7 @@ install)
     installed >"$out/after.txt"
     comm -13 "$out/before.txt" "$out/after.txt" >"$out/pulled-in.txt"
     # Installed-Size is in KiB.
+    # shellcheck disable=SC2016 # dpkg-query's own format, not the shell's
     size=$(xargs dpkg-query -W -f='${Installed-Size}\n' <"$out/pulled-in.txt" | awk '{ s += $1 } END { print s }')
     echo "$(grep -c "" "$out/pulled-in.txt") packages installed, $((size / 1024)) MiB ($size KiB):"
     fmt -w 78 "$out/pulled-in.txt" | sed 's/^/  /'
@@ -165,7 +166,7 @@ other-game)
     other=$2
     apt_get install -y "$other" >"$out/apt-$other.log" 2>&1 ||
         { tail -20 "$out/apt-$other.log"; fail "apt-get install $other"; }
-    echo "$other installed; SDL 1.2 from: $(dpkg -S "$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0)")"
+    echo "$other installed; SDL 1.2 from: $(dpkg -S "$(readlink -f /usr/lib/*/libSDL-1.2.so.0)")"
     start_session
     exe=$(dpkg -L "$other" | grep -E '^/usr/(games|bin)/' | head -n 1)
     (cd / && exec env -u SDL_VIDEODRIVER "$exe") </dev/null >"$out/$other.log" 2>&1 &

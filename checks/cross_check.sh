@@ -26,7 +26,9 @@
 # the work tree. Under emulation the tests see BRICKFALL_UNDER_QEMU=1, and
 # the few that cannot work there skip themselves with the reason.
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+src=$lib_root
 
 root=${BRICKFALL_CROSS_ROOT:-/srv/brickfall-cross/bookworm}
 mirror=${BRICKFALL_MIRROR:-http://deb.debian.org/debian}
@@ -45,7 +47,7 @@ while [ $# -gt 0 ]; do
         --package) package=1 ;;
         --worktree) worktree=1 ;;
         --jobs) jobs=$2; shift ;;
-        -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d'; exit 0 ;;
+        -h|--help) usage_from_header 0 ;;
         -*) echo "unknown option $1" >&2; exit 2 ;;
         *) arches+=("$1") ;;
     esac
@@ -92,16 +94,12 @@ End() { CpuNow; took[$1]="$((SECONDS - wall0))s (cpu $((cpuNow - cpu0))s)"; }
 Stamp() { date +%H:%M:%S; }
 Say() { echo "[$(Stamp)] $*"; }
 
-aptGet() {
-    # Other apt runs on the machine may hold the lock for a while.
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -o Acquire::Retries=3 -q "$@"
-}
 # Commands inside run with /proc, /sys and /dev mounted, unmounted after.
 InChroot() {
     "$src/checks/debian_chroot.sh" run "$root" "$@"
 }
 ChrootApt() {
-    InChroot apt-get -o DPkg::Lock::Timeout=900 -o Acquire::Retries=3 -o APT::Install-Recommends=false -q "$@"
+    InChroot apt-get -o DPkg::Lock::Timeout="$apt_lock_timeout" -o Acquire::Retries=3 -o APT::Install-Recommends=false -q "$@"
 }
 
 # ------------------------------------------------------------------ host
@@ -110,15 +108,7 @@ need=(debootstrap binfmt-support)
 for arch in "${arches[@]}"; do
     [ "$arch" = "$hostArch" ] || need+=(qemu-user-static)
 done
-missing=()
-for p in "${need[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    Say "installing on the host: ${missing[*]}"
-    aptGet update >/dev/null
-    aptGet install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing "${need[@]}" || { echo "could not install ${need[*]} on the host" >&2; exit 1; }
 # binfmt_misc starts qemu for foreign programs, also inside the chroot: the
 # entries are registered with the F flag, so the interpreter is opened now
 # and need not exist in the chroot.
@@ -168,14 +158,12 @@ End chroot
 Begin
 rm -rf "$root/src/brickfall"
 mkdir -p "$root/src/brickfall" "$root/logs"
-if ! git -C "$src" rev-parse --verify -q HEAD >/dev/null 2>&1; then
-    tar -C "$src" --exclude='./build*' -cf - . | tar -xf - -C "$root/src/brickfall"
-elif [ "$worktree" = 1 ]; then
+if [ "$worktree" = 1 ] && git -C "$src" rev-parse --verify -q HEAD >/dev/null 2>&1; then
     # Tracked and new files as they are now; deleted ones are left out.
     (cd "$src" && git ls-files -z -co --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null) |
         tar -xf - -C "$root/src/brickfall"
 else
-    git -C "$src" archive HEAD | tar -xf - -C "$root/src/brickfall"
+    copy_commit "$root/src/brickfall"
 fi
 End source
 

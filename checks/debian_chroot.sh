@@ -23,16 +23,15 @@
 # Run as root. Several systems may be used at once; each `run` mounts and
 # unmounts only its own.
 set -euo pipefail
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
 mirror=${BRICKFALL_MIRROR:-http://deb.debian.org/debian}
 security_mirror=${mirror%/debian}/debian-security
 cache=${BRICKFALL_CHROOT_CACHE-/var/cache/brickfall-chroots}
 [ "$cache" != none ] || cache=""
 
-usage() {
-    sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0" >&2
-    exit 2
-}
+usage() { usage_from_header 2; }
 
 need_root() {
     [ "$(id -u)" -eq 0 ] || { echo "debian_chroot.sh: run as root" >&2; exit 1; }
@@ -123,9 +122,8 @@ create() {
         fi
     fi
     if ! command -v debootstrap >/dev/null; then
-        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q update >/dev/null
-        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q install -y \
-            --no-install-recommends debootstrap debian-archive-keyring >/dev/null
+        install_missing debootstrap debian-archive-keyring >/dev/null ||
+            { echo "debian_chroot.sh: could not install debootstrap" >&2; exit 1; }
     fi
     mkdir -p "$dir"
     local log

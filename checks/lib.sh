@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The steps the checks share. Sourced (bash), never run:
 #   . "$(dirname "$0")/lib.sh"
 #

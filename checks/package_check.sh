@@ -12,7 +12,9 @@
 # and installs and purges the package. Nothing is written into the work
 # tree; everything happens in a temporary folder.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+root=$lib_root
 keep_deb=""
 if [ "${1:-}" = --keep-deb ]; then
     keep_deb=$(mkdir -p "$2" && cd "$2" && pwd)
@@ -30,12 +32,6 @@ fail() {
     exit 1
 }
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-apt_get() {
-    # Other apt runs on the machine hold the lock for a while at most.
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 -q "$@"
-}
 
 work=$(mktemp -d)
 keep=0
@@ -51,16 +47,7 @@ trap cleanup EXIT
 step "tools"
 tools=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils
        appstream mandoc man-db xvfb xdotool x11-apps x11-utils imagemagick git)
-missing=()
-for p in "${tools[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "installing: ${missing[*]}"
-    apt_get update >/dev/null
-    apt_get install -y --no-install-recommends "${missing[@]}" >"$work/apt-tools.log" 2>&1 ||
-        { tail -20 "$work/apt-tools.log"; fail "could not install the tools"; }
-fi
+install_missing "${tools[@]}" || fail "could not install the tools"
 xvfb_need_tools xdpyinfo || fail "tools missing"
 ok "tools installed"
 
@@ -70,12 +57,8 @@ commit=$(git -C "$root" rev-parse --short HEAD)
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
     echo "note: the work tree has uncommitted changes; they are not part of this check"
 fi
-copy() {
-    mkdir -p "$1"
-    git -C "$root" archive --format=tar HEAD | tar -x -C "$1"
-}
 src=$work/brickfall
-copy "$src"
+copy_commit "$src"
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 project_version=$(sed -n 's/^project(Brickfall VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 echo "commit $commit, debian/changelog $version, CMakeLists.txt $project_version"
@@ -86,7 +69,7 @@ ok "one version: $version"
 
 # ---------------------------------------------------------------- package
 step "build dependencies (apt-get build-dep)"
-apt_get build-dep -y "$src" >"$work/apt-build-dep.log" 2>&1 ||
+apt_run build-dep -y "$src" >"$work/apt-build-dep.log" 2>&1 ||
     { tail -20 "$work/apt-build-dep.log"; fail "could not install the build dependencies"; }
 ok "build dependencies installed"
 
@@ -168,9 +151,9 @@ export PATH="$PATH:/usr/local/games:/usr/games"   # as in a player's session
 step "apt-get install the package"
 if dpkg-query -W -f='${Status}' brickfall 2>/dev/null | grep -q "install ok installed"; then
     echo "an earlier brickfall is installed: purging it first"
-    apt_get purge -y brickfall >/dev/null
+    apt_run purge -y brickfall >/dev/null
 fi
-apt_get install -y "$deb" >"$work/apt-install.log" 2>&1 ||
+apt_run install -y "$deb" >"$work/apt-install.log" 2>&1 ||
     { tail -20 "$work/apt-install.log"; fail "apt-get install"; }
 dpkg -L brickfall >"$work/files.txt"
 echo "$(grep -c "" "$work/files.txt") paths installed"
@@ -192,7 +175,7 @@ play_and_quit / brickfall
 ok "window found, exit code 0"
 
 step "apt-get purge brickfall"
-apt_get purge -y brickfall >"$work/apt-purge.log" 2>&1 ||
+apt_run purge -y brickfall >"$work/apt-purge.log" 2>&1 ||
     { tail -20 "$work/apt-purge.log"; fail "apt-get purge"; }
 left=()
 while IFS= read -r path || [ -n "$path" ]; do
@@ -210,7 +193,7 @@ ok "nothing left of the package"
 # ---------------------------------------------------------------- staging
 step "cmake --install into a staging prefix"
 src2=$work/staging-src
-copy "$src2"
+copy_commit "$src2"
 t0=$(date +%s)
 cmake -S "$src2" -B "$work/staging-build" -DBRICKFALL_TESTS=OFF -DBRICKFALL_TOOLS=OFF \
     >"$work/staging.log" 2>&1 || { tail -20 "$work/staging.log"; fail "cmake configure"; }

@@ -14,7 +14,9 @@
 # (default /var/tmp) and deleted at the end; the full output goes to a log
 # beside it, whose tail is shown when a step fails and which is kept then.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+repo=$lib_root
 
 keep=0
 play=1
@@ -27,8 +29,7 @@ while [ $# -gt 1 ]; do
     shift
 done
 if [ $# -ne 1 ] || [[ $1 == -* ]]; then
-    sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0" >&2
-    exit 2
+    usage_from_header 2
 fi
 suite=$1
 [ "$(id -u)" -eq 0 ] || { echo "readme_check: run as root" >&2; exit 1; }

@@ -19,7 +19,7 @@ fi
 
 build=${1:-}
 if [ -z "$build" ]; then
-    build=build-tidy
+    build="build-tidy"
     cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 fi
 if [ ! -f "$build/compile_commands.json" ]; then
@@ -36,6 +36,7 @@ fi
 jobs=${TIDY_JOBS:-2}
 echo "tidy: ${#files[@]} files, $jobs at a time, compile commands from $build"
 # Each file's output is collected whole, so parallel runs do not interleave.
+# shellcheck disable=SC2016 # expanded by the inner sh
 if printf '%s\0' "${files[@]}" |
     xargs -0 -n 1 -P "$jobs" sh -c 'out=$("$0" -p "$1" --quiet --warnings-as-errors="*" "$2" 2>&1) ||
         { printf "%s\n" "$out"; exit 1; }' "$tidy" "$build"; then

@@ -13,8 +13,9 @@
 # under build-fuzz/: runs/<time>/ holds the scratch corpus and the log, and
 # crash-, leak-, timeout- and oom- files land in build-fuzz/findings/.
 set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../checks/lib.sh
+. "$(dirname "$0")/../checks/lib.sh"
+root=$lib_root
 cd "$root"
 
 seconds=60
@@ -28,12 +29,9 @@ for arg in "$@"; do
 done
 
 # clang and its libFuzzer runtime, from Debian.
-fuzzer_runtime=$(find /usr/lib/llvm-*/lib/clang -name 'libclang_rt.fuzzer-x86_64.a' 2>/dev/null | head -n 1 || true)
+fuzzer_runtime=$(find /usr/lib/llvm-*/lib/clang -name "libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null | head -n 1 || true)
 if ! command -v clang++ >/dev/null || [ -z "$fuzzer_runtime" ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libfuzzer-14-dev libclang-rt-14-dev
+    install_missing clang libfuzzer-14-dev libclang-rt-14-dev
 fi
 
 cmake --preset fuzz >/dev/null
