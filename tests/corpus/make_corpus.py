@@ -8,7 +8,6 @@ Every file is made here from our own GFX images (or from nothing at all),
 and its name tells the replay test what must happen to it:
   ok_*   is a complete, valid PNG and must load;
   bad_*  is damaged or not a PNG and must be refused with a reason;
-  edge_* sits on a limit of the libraries and only has to load or fail cleanly;
 anything else (inputs the fuzzer found) only has to load or fail cleanly.
 The GFX images themselves are not copied: the replay test and tools/fuzz.sh
 read GFX/ directly.
@@ -379,7 +378,7 @@ def main():
     files.update(font_variants(fw, fh, hud))
 
     for old in os.listdir(OUT):
-        if old.split("_")[0] in ("ok", "bad", "edge") and old not in files:
+        if old.split("_")[0] in ("ok", "bad") and old not in files:
             os.remove(os.path.join(OUT, old))
     total = 0
     for name, data in sorted(files.items()):
