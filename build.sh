@@ -5,10 +5,10 @@
 #   ./build.sh test    builds everything, in build/, and runs the test suite
 #   ./build.sh build   builds everything, in build/, and stops
 # `play` needs only a compiler, CMake, pkg-config and the SDL 1.2, SDL_image,
-# libpng and Xlib headers; `test` and `build` add GoogleTest, Google Benchmark,
-# the X tools of the real-window check, shellcheck, Pillow for the art check
-# and, where Debian has them in the version the checks were fitted to,
-# clang-format and clang-tidy 14.
+# libpng, zlib and Xlib headers; `test` and `build` add GoogleTest, Google
+# Benchmark, the X tools of the real-window check, shellcheck, Pillow for the
+# art check and, where Debian has them in the version the checks were fitted
+# to, clang-format and clang-tidy 14.
 set -euo pipefail
 cd "$(dirname "$0")"
 # shellcheck source=checks/lib.sh
@@ -42,6 +42,7 @@ need_command pkg-config pkg-config
 need_module sdl libsdl1.2-compat-dev
 need_module SDL_image libsdl-image1.2-dev
 need_module libpng libpng-dev
+need_module zlib zlib1g-dev
 need_module x11 libx11-dev
 if [ "$mode" != play ]; then
     need_file /usr/include/gtest/gtest.h libgtest-dev

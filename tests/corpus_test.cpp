@@ -6,6 +6,7 @@
 #include "gfx/image.h"
 #include "support.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +45,7 @@ struct Replay {
     bool finished;   // the child exited normally with status 0
     std::string how; // otherwise, what became of it
     double seconds;
+    std::string err; // what the child wrote on stderr
 };
 
 // Generous: the whole corpus takes well under a second; a hang takes for ever.
@@ -78,14 +81,32 @@ std::string OneLine(const char* text)
     return line;
 }
 
+std::string ReadAll(FILE* file)
+{
+    std::string text;
+    rewind(file);
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    return text;
+}
+
 // Runs every input in a forked child that alarm() kills after limitSeconds;
 // the child sends back one line per input as it finishes it.
 Replay ReplayInChild(const std::vector<Input>& inputs, unsigned limitSeconds)
 {
-    Replay replay = { {}, false, "", 0.0 };
+    Replay replay = { {}, false, "", 0.0, "" };
     int fds[2];
     if (pipe(fds) != 0) {
         replay.how = "no pipe";
+        return replay;
+    }
+    FILE* errors = tmpfile();
+    if (errors == nullptr) {
+        replay.how = "no temporary file";
+        close(fds[0]);
+        close(fds[1]);
         return replay;
     }
     fflush(stdout);
@@ -96,6 +117,7 @@ Replay ReplayInChild(const std::vector<Input>& inputs, unsigned limitSeconds)
         replay.how = "no fork";
         close(fds[0]);
         close(fds[1]);
+        fclose(errors);
         return replay;
     }
     if (child == 0) {
@@ -103,7 +125,7 @@ Replay ReplayInChild(const std::vector<Input>& inputs, unsigned limitSeconds)
         alarm(limitSeconds);
         // The font scan reports every open glyph run on stdout; a corpus of
         // odd fonts would fill the test log with it.
-        if (freopen("/dev/null", "w", stdout) == nullptr)
+        if (freopen("/dev/null", "w", stdout) == nullptr || dup2(fileno(errors), 2) < 0)
             _exit(3);
         FILE* out = fdopen(fds[1], "w");
         if (out == nullptr)
@@ -136,6 +158,8 @@ Replay ReplayInChild(const std::vector<Input>& inputs, unsigned limitSeconds)
     int status = 0;
     waitpid(child, &status, 0);
     replay.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    replay.err = ReadAll(errors);
+    fclose(errors);
     replay.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!replay.finished) {
         const std::string next = replay.outcomes.size() < inputs.size() ? inputs[replay.outcomes.size()].name : "?";
@@ -177,6 +201,8 @@ TEST(Corpus, ReplaysEveryInputCleanlyAndInTime)
     ASSERT_TRUE(replay.finished) << replay.how;
     ASSERT_EQ(replay.outcomes.size(), inputs.size());
     EXPECT_LT(replay.seconds, corpusLimitSeconds);
+    // SDL_image's libpng prints its warnings there; none may reach it.
+    EXPECT_EQ(replay.err, "");
 
     int mustLoad = 0;
     int mustFail = 0;
@@ -306,6 +332,253 @@ TEST(Corpus, AGreyImageWithATransparentGreyLoadsAsGreysWithThatKey)
                 << "pixel " << x;
         }
         SDL_FreeSurface(image);
+    }
+}
+
+// Runs load with stderr sent to a temporary file; returns what reached it.
+template <typename Load> std::string StderrOf(Load load)
+{
+    fflush(stderr);
+    FILE* capture = tmpfile();
+    const int saved = dup(2);
+    if (capture == nullptr || saved < 0 || dup2(fileno(capture), 2) < 0) {
+        load();
+        return "(stderr not captured)";
+    }
+    load();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text = ReadAll(capture);
+    fclose(capture);
+    return text;
+}
+
+bool ShowsTheProbePicture(SDL_Surface* image)
+{
+    if (image->w != static_cast<int>(probeWidth) || image->h != static_cast<int>(probeHeight))
+        return false;
+    for (uint32_t y = 0; y < probeHeight; y++)
+        for (uint32_t x = 0; x < probeWidth; x++)
+            if (ReadRGB(image, static_cast<int>(x), static_cast<int>(y)) != ProbePixel(x, y))
+                return false;
+    return true;
+}
+
+// The files of the hostile probe: chunks the game does not use, however
+// many and however large, are dropped unread by libpng and SDL_image, and
+// image data that inflates to more than the header needs is refused after
+// one byte too many. Each is tried from memory and from a file, which is
+// read as it is walked. (tools/image_probe measures their time and memory.)
+TEST(Corpus, ChunksTheGameDoesNotUseAreDroppedAndImageDataIsBounded)
+{
+    struct Case {
+        const char* name;
+        std::string (*make)();
+        const char* refusal; // null: loads and shows the picture
+    };
+    const Case cases[] = {
+        { "400 zTXt chunks of 7.9 MB", [] { return ProbePngWithCompressedTexts(400, 7900000); }, nullptr },
+        { "63 MB of tEXt chunks", [] { return ProbePngWithChunks("tEXt", 1 << 20, 63 << 20); }, nullptr },
+        { "63 MB of chunks of an unknown type", [] { return ProbePngWithChunks("bkFl", 1 << 20, 63 << 20); }, nullptr },
+        { "image data of exactly the size", [] { return ProbePngInflatingTo(probeImageDataBytes); }, nullptr },
+        { "image data one byte too long", [] { return ProbePngInflatingTo(probeImageDataBytes + 1); },
+          "IDAT: image data inflates past the 1552 bytes a 32x16 image needs" },
+        { "image data inflating to 2 GB", [] { return ProbePngInflatingTo(2ULL << 30); },
+          "IDAT: image data inflates past the 1552 bytes a 32x16 image needs" },
+        // Unknown, but critical: libpng must still judge it.
+        { "a critical chunk of an unknown type", [] { return ProbePng(PngChunk("BKFL", "x")); },
+          "BKFL: unhandled critical chunk" },
+    };
+    const fs::path file = fs::temp_directory_path() / ("brickfall-probe-" + std::to_string(getpid()) + ".png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const std::string bytes = c.make();
+            std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            SDL_Surface* image = nullptr;
+            EXPECT_EQ(StderrOf([&] { image = ImageLoadFromMemory(bytes.data(), bytes.size()); }), "");
+            if (c.refusal != nullptr) {
+                EXPECT_EQ(image, nullptr);
+                EXPECT_STREQ(SDL_GetError(), c.refusal);
+            } else {
+                ASSERT_NE(image, nullptr) << SDL_GetError();
+                EXPECT_TRUE(ShowsTheProbePicture(image));
+            }
+            SDL_FreeSurface(image);
+        }
+        SDL_Surface* image = nullptr;
+        EXPECT_EQ(StderrOf([&] { image = ImageLoad(file.c_str()); }), "");
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(image, nullptr) << "from the file";
+            EXPECT_STREQ(SDL_GetError(), c.refusal) << "from the file";
+        } else {
+            ASSERT_NE(image, nullptr) << "from the file: " << SDL_GetError();
+            EXPECT_TRUE(ShowsTheProbePicture(image)) << "from the file";
+        }
+        SDL_FreeSurface(image);
+    }
+    fs::remove(file);
+}
+
+// The 2 GB stream is a megabyte of zeros compressed once and repeated; a
+// smaller one made the same way must inflate, checksum and all, to the
+// size asked for, or the case above would prove nothing.
+TEST(Corpus, TheInflatingProbeInflatesToItsSize)
+{
+    const uint64_t asked = probeImageDataBytes + (8u << 20);
+    const std::string png = ProbePngInflatingTo(asked);
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const uint32_t length = static_cast<uint32_t>(static_cast<unsigned char>(png[idat - 4])) << 24 |
+                            static_cast<uint32_t>(static_cast<unsigned char>(png[idat - 3])) << 16 |
+                            static_cast<uint32_t>(static_cast<unsigned char>(png[idat - 2])) << 8 |
+                            static_cast<unsigned char>(png[idat - 1]);
+    z_stream z{};
+    ASSERT_EQ(inflateInit(&z), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(png.data() + idat + 4));
+    z.avail_in = length;
+    std::vector<unsigned char> out(1 << 16);
+    uint64_t inflated = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        result = inflate(&z, Z_NO_FLUSH);
+        inflated += out.size() - z.avail_out;
+    }
+    inflateEnd(&z);
+    EXPECT_EQ(result, Z_STREAM_END) << z.msg;
+    EXPECT_EQ(z.avail_in, 0u);
+    EXPECT_EQ(inflated, asked);
+}
+
+// Grey images whose transparent grey is odd. Only the first tRNS chunk
+// before the image data counts, as libpng has it; one whose grey the depth
+// cannot hold, or of the wrong length, means nothing and is dropped. Every
+// one loads as 8 bits a pixel over the 256 greys, keyed or not, and libpng
+// prints nothing.
+TEST(Corpus, EveryTransparentGreyOfAGreyImageIsHandled)
+{
+    struct Case {
+        const char* name;
+        int depth;
+        std::vector<unsigned> pixels; // one row
+        std::string before;           // chunks between IHDR and IDAT
+        std::string after;            // chunks between IDAT and IEND
+        std::vector<int> expected;    // the pixels as 8-bit greys
+        int expectedKey;              // -1 for none
+    };
+    const auto trns = [](unsigned grey) {
+        return PngChunk("tRNS", std::string{ static_cast<char>(grey >> 8), static_cast<char>(grey & 0xff) });
+    };
+    const Case cases[] = {
+        { "two tRNS chunks", 8, { 0, 128, 64, 255 }, trns(128) + trns(64), "", { 0, 128, 64, 255 }, 128 },
+        { "two tRNS chunks, the first beyond the depth",
+          2,
+          { 0, 1, 2, 3 },
+          trns(7) + trns(2),
+          "",
+          { 0, 85, 170, 255 },
+          -1 },
+        { "grey 7 at depth 2", 2, { 0, 1, 2, 3 }, trns(7), "", { 0, 85, 170, 255 }, -1 },
+        { "grey 256 at depth 8", 8, { 0, 1, 255 }, trns(256), "", { 0, 1, 255 }, -1 },
+        { "grey 2 at depth 1", 1, { 0, 1 }, trns(2), "", { 0, 255 }, -1 },
+        { "a tRNS chunk of four bytes",
+          8,
+          { 9, 200 },
+          PngChunk("tRNS", std::string("\0\x09\0\x09", 4)),
+          "",
+          { 9, 200 },
+          -1 },
+        { "a tRNS chunk after the image data", 8, { 9, 200 }, "", trns(9), { 9, 200 }, -1 },
+        { "a palette in a grey image",
+          4,
+          { 0, 15, 3 },
+          PngChunk("PLTE", std::string("\1\2\3\4\5\6", 6)) + trns(3),
+          "",
+          { 0, 255, 51 },
+          51 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t width = static_cast<uint32_t>(c.pixels.size());
+        std::string header;
+        PutBigEndian(header, width);
+        PutBigEndian(header, 1);
+        for (int b : { c.depth, 0, 0, 0, 0 })
+            header += static_cast<char>(b);
+        std::string row((width * static_cast<uint32_t>(c.depth) + 7) / 8 + 1, '\0');
+        for (uint32_t x = 0; x < width; x++) {
+            const uint32_t bit = x * static_cast<uint32_t>(c.depth);
+            row[1 + bit / 8] = static_cast<char>(row[1 + bit / 8] | c.pixels[x] << (8 - c.depth - bit % 8));
+        }
+        std::vector<uint8_t> compressed(compressBound(static_cast<uLong>(row.size())));
+        uLongf compressedSize = static_cast<uLongf>(compressed.size());
+        ASSERT_EQ(compress(compressed.data(), &compressedSize, reinterpret_cast<const Bytef*>(row.data()),
+                           static_cast<uLong>(row.size())),
+                  Z_OK);
+        const std::string png =
+            "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + c.before +
+            PngChunk("IDAT", std::string(compressed.begin(), compressed.begin() + static_cast<long>(compressedSize))) +
+            c.after + PngChunk("IEND", "");
+
+        SDL_Surface* image = nullptr;
+        EXPECT_EQ(StderrOf([&] { image = ImageLoadFromMemory(png.data(), png.size()); }), "");
+        ASSERT_NE(image, nullptr) << SDL_GetError();
+        ASSERT_EQ(image->format->BitsPerPixel, 8);
+        ASSERT_NE(image->format->palette, nullptr);
+        EXPECT_EQ((image->flags & SDL_SRCCOLORKEY) != 0, c.expectedKey >= 0);
+        if (c.expectedKey >= 0) {
+            EXPECT_EQ(image->format->colorkey, static_cast<Uint32>(c.expectedKey));
+        }
+        for (uint32_t x = 0; x < width; x++) {
+            const Uint8 index = static_cast<const Uint8*>(image->pixels)[x];
+            const SDL_Color colour = image->format->palette->colors[index];
+            EXPECT_EQ(colour.r, c.expected[x]) << "pixel " << x;
+            EXPECT_EQ(colour.g, c.expected[x]) << "pixel " << x;
+            EXPECT_EQ(colour.b, c.expected[x]) << "pixel " << x;
+        }
+        SDL_FreeSurface(image);
+    }
+}
+
+// The loader hands SDL_image only what the game's images use, and those
+// are all our images have: each loads exactly as SDL_image alone loads it,
+// format, palette, key and every byte of its pixels.
+TEST(Corpus, TheGamesOwnImagesLoadAsSdlImageAloneLoadsThem)
+{
+    const std::vector<Input> gfx = ReadPngs("GFX", "GFX/");
+    ASSERT_EQ(gfx.size(), 13u);
+    for (const Input& input : gfx) {
+        SCOPED_TRACE(input.name);
+        SDL_Surface* ours = ImageLoad(input.name.c_str());
+        SDL_Surface* theirs = IMG_Load(input.name.c_str());
+        ASSERT_NE(ours, nullptr) << SDL_GetError();
+        ASSERT_NE(theirs, nullptr) << IMG_GetError();
+        const SDL_PixelFormat* a = ours->format;
+        const SDL_PixelFormat* b = theirs->format;
+        EXPECT_EQ(ours->w, theirs->w);
+        EXPECT_EQ(ours->h, theirs->h);
+        EXPECT_EQ(ours->pitch, theirs->pitch);
+        EXPECT_EQ(ours->flags, theirs->flags);
+        EXPECT_EQ(a->BitsPerPixel, b->BitsPerPixel);
+        EXPECT_EQ(a->Rmask, b->Rmask);
+        EXPECT_EQ(a->Gmask, b->Gmask);
+        EXPECT_EQ(a->Bmask, b->Bmask);
+        EXPECT_EQ(a->Amask, b->Amask);
+        EXPECT_EQ(a->colorkey, b->colorkey);
+        ASSERT_EQ(a->palette == nullptr, b->palette == nullptr);
+        if (a->palette != nullptr) {
+            ASSERT_EQ(a->palette->ncolors, b->palette->ncolors);
+            EXPECT_EQ(0, memcmp(a->palette->colors, b->palette->colors,
+                                sizeof(SDL_Color) * static_cast<size_t>(a->palette->ncolors)));
+        }
+        if (ours->pitch == theirs->pitch && ours->h == theirs->h) {
+            EXPECT_EQ(0, memcmp(ours->pixels, theirs->pixels, static_cast<size_t>(ours->pitch) * ours->h));
+        }
+        SDL_FreeSurface(ours);
+        SDL_FreeSurface(theirs);
     }
 }
 

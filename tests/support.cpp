@@ -10,7 +10,6 @@
 #include "screens/menu.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 #include <cstddef>
 #include <cstring>
 
@@ -159,21 +158,4 @@ bool ShowsBlockText(int x, int y, const char* text)
             return false;
     }
     return true;
-}
-
-void PutBigEndian(std::string& to, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        to += static_cast<char>((value >> shift) & 0xff);
-}
-
-std::string PngChunk(const char* type, const std::string& data)
-{
-    std::string chunk;
-    PutBigEndian(chunk, static_cast<uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    chunk += body;
-    PutBigEndian(chunk, static_cast<uint32_t>(
-                            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-    return chunk;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// PNG pieces for the files the tests build themselves, shared with the tools.
+#include "png_files.h"
+
 // Runs the game's start-up once; every later call is a no-op.
 void EnsureGameStarted();
 // Back to the state at process start: game record, field, debris, menu
@@ -36,8 +39,3 @@ bool ShowsCell(SDL_Surface* target, int x, int y, SDL_Surface* image, int sx, in
 bool ShowsBlockText(int x, int y, const char* text);
 // Copy of the screen, for comparing two renderings.
 SDL_Surface* CopyScreen();
-
-// PNG pieces for the files the tests build themselves: a 32-bit value in
-// network order, and a whole chunk (length, type, data, CRC).
-void PutBigEndian(std::string& to, uint32_t value);
-std::string PngChunk(const char* type, const std::string& data);

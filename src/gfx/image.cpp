@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 #include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -32,6 +35,7 @@ struct PngSource {
     size_t size;
     size_t offset;
     char message[160];
+    char warning[160];
 };
 
 static void PngReadFromMemory(png_structp png, png_bytep out, png_size_t length)
@@ -50,8 +54,15 @@ static void PngError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-// Warnings are about files libpng accepts; the game has nothing to add.
-static void PngWarning(png_structp, png_const_charp) {}
+// SDL_image's own libpng has the default handlers, which print warnings on
+// stderr. Whatever makes ours warn would make that one print, so the first
+// warning is kept and the file refused with it.
+static void PngWarning(png_structp png, png_const_charp message)
+{
+    PngSource* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    if (source->warning[0] == '\0')
+        snprintf(source->warning, sizeof source->warning, "%s", message);
+}
 
 // Decodes every row into one scratch row and reads on to IEND, so that a
 // file which is cut short, has a bad CRC or damaged image data is caught
@@ -90,36 +101,18 @@ static int CheckPng(PngSource* source, png_bytep* row)
     return 1;
 }
 
-// libpng allocates and clears a buffer of the declared length before it
-// reads an ancillary chunk's data, so one damaged length makes a file of a
-// few bytes cost up to 2 GB and many seconds before the short read is
-// noticed. Every chunk up to IEND must fit in the bytes there are.
-static int CheckChunkLengths(const png_byte* data, size_t size)
+// A chunk's name as libpng would print it: letters only.
+static void ChunkName(const png_byte* type, char name[5])
 {
-    size_t offset = 8;
-    while (size - offset >= 8) {
-        const png_byte* header = data + offset;
-        const size_t length = static_cast<size_t>(png_get_uint_32(header));
-        if (length > size - offset - 8 || size - offset - 8 - length < 4) {
-            // The name as libpng would print it: letters only.
-            char name[5] = "????";
-            for (int i = 0; i < 4; i++)
-                if (isalpha(header[4 + i]))
-                    name[i] = static_cast<char>(header[4 + i]);
-            SDL_SetError("%s: chunk of %lu bytes runs past the end of the file", name,
-                         static_cast<unsigned long>(length));
-            return 0;
-        }
-        if (memcmp(header + 4, "IEND", 4) == 0)
-            break;
-        offset += 12 + length;
-    }
-    return 1;
+    for (int i = 0; i < 4; i++)
+        name[i] = isalpha(type[i]) ? static_cast<char>(type[i]) : '?';
+    name[4] = '\0';
 }
 
 // The header chunk's data, after the signature and the chunk's length and
-// type: width, height, bit depth, colour type and three bytes more. NULL
-// when the file does not start with one; libpng then names the fault.
+// type: width, height, bit depth, colour type, compression, filter and
+// interlace method. NULL when the file does not start with one; libpng then
+// names the fault.
 static const png_byte* HeaderFields(const png_byte* data, size_t size)
 {
     if (size < 8 + 8 + 13 || memcmp(data + 12, "IHDR", 4) != 0)
@@ -127,13 +120,10 @@ static const png_byte* HeaderFields(const png_byte* data, size_t size)
     return data + 16;
 }
 
-// The first chunk must be the header; its sides are judged here, before
-// libpng or SDL_image allocate or decode a single row.
-static int CheckImageSize(const png_byte* data, size_t size)
+// The first chunk must be the header; its sides are judged as soon as it
+// is read, before libpng or SDL_image allocate or decode a single row.
+static int CheckImageSize(const png_byte* header)
 {
-    const png_byte* header = HeaderFields(data, size);
-    if (header == nullptr)
-        return 1;
     const png_uint_32 width = png_get_uint_32(header);
     const png_uint_32 height = png_get_uint_32(header + 4);
     if (width > maxImageSide || height > maxImageSide ||
@@ -146,69 +136,355 @@ static int CheckImageSize(const png_byte* data, size_t size)
     return 1;
 }
 
-int ImageCheckPng(const void* data, size_t size)
+static bool ValidDepth(unsigned depth)
 {
-    static const png_byte signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    if (size < sizeof signature || memcmp(data, signature, sizeof signature) != 0) {
-        SDL_SetError("not a PNG file");
+    return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+}
+
+// The bytes of filtered rows that the header's size and format need, or 0
+// when the header is not one libpng takes (libpng then names the fault).
+// Interlaced images hold seven smaller images, each row with its filter byte.
+static size_t ImageDataBytes(const png_byte* header)
+{
+    const unsigned long long width = png_get_uint_32(header);
+    const unsigned long long height = png_get_uint_32(header + 4);
+    const unsigned depth = header[8];
+    unsigned channels = 0;
+    switch (header[9]) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
+        channels = 1;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        channels = 2;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        channels = 3;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        channels = 4;
+        break;
+    default:
         return 0;
     }
-    if (!CheckImageSize(static_cast<const png_byte*>(data), size))
+    if (!ValidDepth(depth))
         return 0;
-    if (!CheckChunkLengths(static_cast<const png_byte*>(data), size))
+    const unsigned long long bitsPerPixel = static_cast<unsigned long long>(channels) * depth;
+    if (header[12] == PNG_INTERLACE_NONE)
+        return static_cast<size_t>(height * (1 + (width * bitsPerPixel + 7) / 8));
+    static const unsigned adam7[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+                                          { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    unsigned long long bytes = 0;
+    for (const auto& pass : adam7) {
+        const unsigned long long passWidth = width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const unsigned long long passHeight = height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+        if (passWidth != 0 && passHeight != 0)
+            bytes += passHeight * (1 + (passWidth * bitsPerPixel + 7) / 8);
+    }
+    return static_cast<size_t>(bytes);
+}
+
+// A compressed stream a few megabytes long can inflate to gigabytes, which
+// libpng and then SDL_image would each inflate to the end: seconds of work
+// for an image of a few pixels. The image data is inflated here into a small
+// scratch buffer, never past one byte more than the header can need, and a
+// stream that reaches that byte is refused. Other damage is left to libpng,
+// which names it.
+static int CheckImageDataSize(const png_byte* data, size_t size)
+{
+    const png_byte* header = HeaderFields(data, size);
+    if (header == nullptr)
+        return 1;
+    const size_t needed = ImageDataBytes(header);
+    if (needed == 0)
+        return 1;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        SDL_SetError("out of memory");
         return 0;
-    PngSource source = { static_cast<const png_byte*>(data), size, 0, "" };
-    png_bytep row = nullptr;
-    if (!CheckPng(&source, &row)) {
-        SDL_SetError("%s", source.message);
+    }
+    png_byte scratch[16384];
+    size_t inflated = 0;
+    int result = Z_OK;
+    size_t offset = 8;
+    while (result == Z_OK && size - offset >= 12) {
+        const png_byte* chunk = data + offset;
+        const size_t length = static_cast<size_t>(png_get_uint_32(chunk));
+        offset += 12 + length;
+        if (memcmp(chunk + 4, "IDAT", 4) != 0)
+            continue;
+        stream.next_in = const_cast<png_byte*>(chunk + 8);
+        stream.avail_in = static_cast<uInt>(length);
+        while (result == Z_OK && stream.avail_in > 0 && inflated <= needed) {
+            stream.next_out = scratch;
+            stream.avail_out = static_cast<uInt>(std::min(sizeof scratch, needed + 1 - inflated));
+            result = inflate(&stream, Z_NO_FLUSH);
+            inflated += static_cast<size_t>(stream.next_out - scratch);
+        }
+        if (inflated > needed)
+            break;
+    }
+    inflateEnd(&stream);
+    if (inflated > needed) {
+        SDL_SetError("IDAT: image data inflates past the %lu bytes a %lux%lu image needs",
+                     static_cast<unsigned long>(needed), static_cast<unsigned long>(png_get_uint_32(header)),
+                     static_cast<unsigned long>(png_get_uint_32(header + 4)));
         return 0;
     }
     return 1;
 }
 
-static SDL_Surface* DecodePng(const void* data, size_t size)
-{
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (stream == nullptr)
-        return nullptr;
-    static char pngType[] = "PNG";
-    return IMG_LoadTyped_RW(stream, 1, pngType);
-}
+// What the decoders are given: the file with only the chunks the game's
+// images use, and the colour key that stands for a grey image's tRNS chunk.
+struct KeptChunks {
+    std::vector<png_byte> bytes;
+    long greyKey; // -1 for none
+};
 
 // SDL_image turns a grey PNG whose tRNS chunk names one transparent grey
 // into grey-and-alpha pixels on a 16-bit surface whose masks say RGB 5-6-5:
 // wrong colours on little-endian machines and "Out of memory" on big-endian
 // ones. Without the chunk it makes what it makes of every grey PNG, 8 bits
 // a pixel over a palette of the 256 greys, with each value scaled to 8 bits;
-// the transparent grey, scaled the same way, is then the colour key. Finds
-// that chunk (the lengths have been checked) and the key it stands for, or
-// -1 for none: another colour type, no tRNS, or a grey beyond the depth,
-// which libpng ignores too.
-static long GreyTransparentChunk(const png_byte* data, size_t size, size_t* chunkOffset)
+// the transparent grey, scaled the same way, is then the colour key. -1
+// when the chunk names no grey of the image's depth: such a chunk means
+// nothing, and libpng would only warn and keep it.
+static long GreyKey(const png_byte* data, size_t length, unsigned depth)
 {
-    const png_byte* header = HeaderFields(data, size);
-    if (header == nullptr || header[9] != PNG_COLOR_TYPE_GRAY)
+    if (length != 2 || !ValidDepth(depth))
         return -1;
-    const int depth = header[8];
-    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
+    const unsigned grey = png_get_uint_16(data);
+    const unsigned top = (1u << depth) - 1;
+    if (grey > top)
         return -1;
-    size_t offset = 8;
-    while (size - offset >= 12) {
-        const png_byte* chunk = data + offset;
-        const size_t length = static_cast<size_t>(png_get_uint_32(chunk));
-        if (memcmp(chunk + 4, "IDAT", 4) == 0 || memcmp(chunk + 4, "IEND", 4) == 0)
-            return -1;
-        if (memcmp(chunk + 4, "tRNS", 4) == 0) {
-            const unsigned grey = static_cast<unsigned>(chunk[8] << 8 | chunk[9]);
-            const unsigned top = (1u << depth) - 1;
-            if (length != 2 || grey > top)
-                return -1;
-            *chunkOffset = offset;
-            return depth == 16 ? grey >> 8 : grey * 255 / top;
-        }
-        offset += 12 + length;
+    return depth == 16 ? grey >> 8 : grey * 255 / top;
+}
+
+// Whether a colour image's tRNS chunk is one libpng takes as it is: a
+// palette's alphas, no more than there are colours; one colour whose
+// samples fit the depth. Any other is ignored by libpng, with a warning.
+static bool UsableColourTransparency(const png_byte* data, size_t length, unsigned colourType, unsigned depth,
+                                     size_t paletteLength)
+{
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        return length >= 1 && length <= paletteLength / 3;
+    if (colourType != PNG_COLOR_TYPE_RGB || length != 6 || !ValidDepth(depth))
+        return false;
+    for (size_t i = 0; i < 6; i += 2)
+        if (png_get_uint_16(data + i) > (1u << depth) - 1)
+            return false;
+    return true;
+}
+
+// Where a PNG's bytes come from: memory, or a file read as it is walked, so
+// that the chunks which are dropped never take more memory than a buffer.
+struct PngInput {
+    const png_byte* data; // null for a file
+    int fd;
+    size_t size; // all there is
+    size_t offset;
+};
+
+// The next n bytes, or 0 with the reason set.
+static int ReadInput(PngInput* input, void* out, size_t n)
+{
+    if (n > input->size - input->offset) {
+        SDL_SetError("unexpected end of file");
+        return 0;
     }
-    return -1;
+    if (input->data != nullptr) {
+        memcpy(out, input->data + input->offset, n);
+        input->offset += n;
+        return 1;
+    }
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = read(input->fd, static_cast<png_byte*>(out) + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            SDL_SetError("%s", strerror(errno));
+            return 0;
+        }
+        if (r == 0) {
+            SDL_SetError("the file shrank while it was read");
+            return 0;
+        }
+        got += static_cast<size_t>(r);
+    }
+    input->offset += n;
+    return 1;
+}
+
+// Reads a chunk's data and CRC into the copy and checks the CRC.
+static int KeepChunk(PngInput* input, const png_byte header[8], size_t length, std::vector<png_byte>& to)
+{
+    const size_t start = to.size();
+    to.insert(to.end(), header, header + 8);
+    to.resize(start + 12 + length);
+    if (!ReadInput(input, to.data() + start + 8, length + 4))
+        return 0;
+    const uLong crc = crc32(0, to.data() + start + 4, static_cast<uInt>(length + 4));
+    if (crc == png_get_uint_32(to.data() + start + 8 + length))
+        return 1;
+    char name[5];
+    ChunkName(header + 4, name);
+    SDL_SetError("%s: CRC error", name);
+    return 0;
+}
+
+// Reads past a chunk's data, a buffer at a time, checking its CRC.
+static int SkipChunk(PngInput* input, const png_byte header[8], size_t length)
+{
+    png_byte buffer[65536];
+    uLong crc = crc32(0, header + 4, 4);
+    for (size_t left = length; left > 0;) {
+        const size_t n = std::min(left, sizeof buffer);
+        if (!ReadInput(input, buffer, n))
+            return 0;
+        crc = crc32(crc, buffer, static_cast<uInt>(n));
+        left -= n;
+    }
+    if (!ReadInput(input, buffer, 4))
+        return 0;
+    if (crc == png_get_uint_32(buffer))
+        return 1;
+    char name[5];
+    ChunkName(header + 4, name);
+    SDL_SetError("%s: CRC error", name);
+    return 0;
+}
+
+// Text, profiles, timestamps, animation frames and unknown ancillary chunks
+// change nothing in the game's pictures, yet libpng would inflate the
+// compressed ones and check them all twice (here, then in SDL_image). The
+// copy keeps the critical chunks, which libpng judges, and the first tRNS
+// chunk before the image data when it means something; for a grey image it
+// becomes the key instead. Every chunk's CRC is checked on the way, the
+// dropped ones' too, so a damaged file is refused whatever part is damaged.
+//
+// libpng allocates and clears a buffer of a chunk's declared length before
+// it reads the data, so one damaged length would make a file of a few bytes
+// cost up to 2 GB and many seconds before the short read is noticed: every
+// chunk up to IEND must fit in the bytes there are before it is read.
+static int KeepWhatTheGameUses(PngInput* input, KeptChunks* kept)
+{
+    static const png_byte signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    kept->greyKey = -1;
+    kept->bytes.resize(8);
+    if (input->size < 8 || !ReadInput(input, kept->bytes.data(), 8) || memcmp(kept->bytes.data(), signature, 8) != 0) {
+        SDL_SetError("not a PNG file");
+        return 0;
+    }
+    unsigned depth = 0;
+    unsigned colourType = 0;
+    bool seenHeader = false;
+    bool seenTransparency = false;
+    bool seenImageData = false;
+    size_t paletteLength = 0;
+    while (input->size - input->offset >= 8) {
+        png_byte header[8];
+        if (!ReadInput(input, header, 8))
+            return 0;
+        const size_t length = static_cast<size_t>(png_get_uint_32(header));
+        const png_byte* type = header + 4;
+        if (length > input->size - input->offset || input->size - input->offset - length < 4) {
+            char name[5];
+            ChunkName(type, name);
+            SDL_SetError("%s: chunk of %lu bytes runs past the end of the file", name,
+                         static_cast<unsigned long>(length));
+            return 0;
+        }
+        // libpng and the size check need the header first, whole.
+        if (!seenHeader && (memcmp(type, "IHDR", 4) != 0 || length != 13)) {
+            char name[5];
+            ChunkName(type, name);
+            SDL_SetError(memcmp(type, "IHDR", 4) == 0 ? "%s: invalid" : "%s: missing IHDR", name);
+            return 0;
+        }
+        const bool critical = (type[0] & 0x20) == 0;
+        const bool grey = colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA;
+        bool keep = critical;
+        if (memcmp(type, "IDAT", 4) == 0)
+            seenImageData = true;
+        // A palette in a grey image is an error libpng only warns of.
+        if (memcmp(type, "PLTE", 4) == 0 && grey)
+            keep = false;
+        const bool transparency = memcmp(type, "tRNS", 4) == 0 && !seenTransparency && !seenImageData;
+        if (transparency || keep) {
+            if (!KeepChunk(input, header, length, kept->bytes))
+                return 0;
+        } else if (!SkipChunk(input, header, length)) {
+            return 0;
+        }
+        if (!transparency && !keep)
+            continue;
+        const png_byte* data = kept->bytes.data() + kept->bytes.size() - 4 - length;
+        if (!seenHeader) {
+            if (!CheckImageSize(data))
+                return 0;
+            seenHeader = true;
+            depth = data[8];
+            colourType = data[9];
+        }
+        if (memcmp(type, "PLTE", 4) == 0)
+            paletteLength = length;
+        if (transparency) {
+            seenTransparency = true;
+            bool usable = false;
+            if (colourType == PNG_COLOR_TYPE_GRAY)
+                kept->greyKey = GreyKey(data, length, depth);
+            else
+                usable = UsableColourTransparency(data, length, colourType, depth, paletteLength);
+            if (!usable)
+                kept->bytes.resize(kept->bytes.size() - 12 - length);
+        }
+        if (memcmp(type, "IEND", 4) == 0)
+            break;
+    }
+    return 1;
+}
+
+// The checks before any decoding, and the copy the decoders are given.
+static int CheckAndKeep(PngInput* input, KeptChunks* kept)
+{
+    if (!KeepWhatTheGameUses(input, kept))
+        return 0;
+    if (!CheckImageDataSize(kept->bytes.data(), kept->bytes.size()))
+        return 0;
+    PngSource source = { kept->bytes.data(), kept->bytes.size(), 0, "", "" };
+    png_bytep row = nullptr;
+    if (!CheckPng(&source, &row)) {
+        SDL_SetError("%s", source.message);
+        return 0;
+    }
+    if (source.warning[0] != '\0') {
+        SDL_SetError("%s", source.warning);
+        return 0;
+    }
+    return 1;
+}
+
+int ImageCheckPng(const void* data, size_t size)
+{
+    PngInput input = { static_cast<const png_byte*>(data), -1, size, 0 };
+    KeptChunks kept;
+    return CheckAndKeep(&input, &kept);
+}
+
+static SDL_Surface* LoadPng(PngInput* input)
+{
+    KeptChunks kept;
+    if (!CheckAndKeep(input, &kept))
+        return nullptr;
+    SDL_RWops* stream = SDL_RWFromConstMem(kept.bytes.data(), static_cast<int>(kept.bytes.size()));
+    if (stream == nullptr)
+        return nullptr;
+    static char pngType[] = "PNG";
+    SDL_Surface* image = IMG_LoadTyped_RW(stream, 1, pngType);
+    if (image != nullptr && kept.greyKey >= 0 && image->format->BitsPerPixel == 8)
+        SDL_SetColorKey(image, SDL_SRCCOLORKEY, static_cast<Uint32>(kept.greyKey));
+    return image;
 }
 
 SDL_Surface* ImageLoadFromMemory(const void* data, size_t size)
@@ -217,19 +493,8 @@ SDL_Surface* ImageLoadFromMemory(const void* data, size_t size)
         SDL_SetError("file too large");
         return nullptr;
     }
-    if (!ImageCheckPng(data, size))
-        return nullptr;
-    const png_byte* bytes = static_cast<const png_byte*>(data);
-    size_t chunk = 0;
-    const long key = GreyTransparentChunk(bytes, size, &chunk);
-    if (key < 0)
-        return DecodePng(data, size);
-    std::vector<png_byte> withoutKey(bytes, bytes + chunk);
-    withoutKey.insert(withoutKey.end(), bytes + chunk + 12 + 2, bytes + size);
-    SDL_Surface* image = DecodePng(withoutKey.data(), withoutKey.size());
-    if (image != nullptr && image->format->BitsPerPixel == 8)
-        SDL_SetColorKey(image, SDL_SRCCOLORKEY, static_cast<Uint32>(key));
-    return image;
+    PngInput input = { static_cast<const png_byte*>(data), -1, size, 0 };
+    return LoadPng(&input);
 }
 
 // Only a regular file is read: a FIFO would block the open for ever and a
@@ -260,28 +525,10 @@ SDL_Surface* ImageLoad(const char* path)
         close(fd);
         return nullptr;
     }
-    // One byte more than fstat counted tells a file that grew meanwhile.
-    std::vector<unsigned char> bytes(static_cast<size_t>(about.st_size) + 1);
-    size_t got = 0;
-    int readError = 0;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            readError = n < 0 ? errno : 0;
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
+    // Read as it is walked: a file that grows meanwhile is read no further
+    // than fstat said, one that shrinks ends short.
+    PngInput input = { nullptr, fd, static_cast<size_t>(about.st_size), 0 };
+    SDL_Surface* image = LoadPng(&input);
     close(fd);
-    if (readError != 0) {
-        SDL_SetError("%s", strerror(readError));
-        return nullptr;
-    }
-    if (got == bytes.size()) {
-        SDL_SetError("the file grew while it was read");
-        return nullptr;
-    }
-    return ImageLoadFromMemory(bytes.data(), got);
+    return image;
 }

@@ -6,9 +6,10 @@ Standard library only. The output is the same on every run.
 
 Every file is made here from our own GFX images (or from nothing at all),
 and its name tells the replay test what must happen to it:
-  ok_*   is a complete, valid PNG and must load;
+  ok_*   is a PNG the loader takes (some with chunks it drops) and must load;
   bad_*  is damaged or not a PNG and must be refused with a reason;
 anything else (inputs the fuzzer found) only has to load or fail cleanly.
+None of them may make libpng print a warning.
 The GFX images themselves are not copied: the replay test and tools/fuzz.sh
 read GFX/ directly.
 """
@@ -135,7 +136,8 @@ def filter_rows(rows, bpp):
     return bytes(out)
 
 
-def png(width, height, depth, colour, samples, palette=None, trns=None, interlace=False, before=(), after=()):
+def png(width, height, depth, colour, samples, palette=None, trns=None, interlace=False, before=(), after=(),
+        after_trns=()):
     """samples[y][x] is a tuple of channel values for pixel (x, y)."""
     channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
     bpp = max(1, channels * depth // 8)
@@ -159,6 +161,8 @@ def png(width, height, depth, colour, samples, palette=None, trns=None, interlac
         out += chunk(b"PLTE", b"".join(bytes(p) for p in palette))
     if trns is not None:
         out += chunk(b"tRNS", trns)
+    for c in after_trns:
+        out += c
     out += chunk(b"IDAT", zlib.compress(raw, 9))
     for c in after:
         out += c
@@ -371,6 +375,31 @@ def main():
     data = whole[pos + 8:pos + 8 + length]
     split = b"".join(chunk(b"IDAT", data[i:i + 7]) for i in range(0, len(data), 7))
     files["ok_split_idat.png"] = whole[:pos] + split + whole[pos + 12 + length:]
+
+    # Chunks the loader drops before libpng sees them: many compressed texts
+    # (each of 1 MB when inflated) and chunks of a type nobody knows.
+    big_text = chunk(b"zTXt", b"Comment\x00\x00" + zlib.compress(b"a" * (1 << 20), 9))
+    files["ok_many_ztxt.png"] = png(width, height, 8, 3, rows, palette=palette, before=[big_text] * 20)
+    files["ok_unknown_chunks.png"] = png(width, height, 8, 3, rows, palette=palette,
+                                         before=[chunk(b"bkFl", bytes(range(256)) * 16)] * 8)
+    # A chunk before the header: the header must come first.
+    files["bad_text_before_ihdr.png"] = SIGNATURE + meta[0] + files["ok_palette8.png"][8:]
+    # Image data that inflates to one row more than the header asks for.
+    files["bad_idat_inflates_too_far.png"] = SIGNATURE + \
+        chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 2, 8, 0, 0, 0, 0)) + \
+        chunk(b"IDAT", zlib.compress(bytes(5 * 3))) + chunk(b"IEND", b"")
+    # Grey images and their transparent grey at the edges: two tRNS chunks
+    # (only the first counts), a grey beyond the depth (it means nothing),
+    # a palette where none belongs; the same edges for colour images.
+    greys = [[(grey(p),) for p in line] for line in ball]
+    files["ok_grey8_two_trns.png"] = png(width, height, 8, 0, greys, trns=struct.pack(">H", 128),
+                                         after_trns=[chunk(b"tRNS", struct.pack(">H", 64))])
+    files["ok_grey2_trns_beyond_depth.png"] = png(width, height, 2, 0, [[(g[0] >> 6,) for g in line] for line in greys],
+                                                  trns=struct.pack(">H", 7))
+    files["ok_grey8_palette.png"] = png(width, height, 8, 0, greys, palette=[(1, 2, 3), (4, 5, 6)])
+    files["ok_rgb8_trns_beyond_depth.png"] = png(width, height, 8, 2, ball, trns=struct.pack(">HHH", 256, 0, 0))
+    files["ok_palette8_two_trns.png"] = png(width, height, 8, 3, rows, palette=palette, trns=b"\x00",
+                                            after_trns=[chunk(b"tRNS", b"\x80\x80")])
 
     files.update(damaged(files["ok_chunk_text.png"]))
 
