@@ -125,6 +125,7 @@ static void ExpectSameRules(const World& a, const World& b)
     EXPECT_EQ(a.game.bricksLeft, b.game.bricksLeft);
     EXPECT_EQ(a.game.panelState, b.game.panelState);
     EXPECT_EQ(a.game.wallTimer, b.game.wallTimer);
+    EXPECT_EQ(a.game.bonus10Timer, b.game.bonus10Timer);
     EXPECT_EQ(0, memcmp(&a.map, &b.map, sizeof a.map));
 }
 
@@ -136,6 +137,9 @@ TEST_F(LongFrames, ASlowFrameIsPlayedAsItsStepsAndStopsAtALostBall)
         for (Uint32 ms : { 42u, 60u, 100u, 150u, 250u }) {
             SCOPED_TRACE(testing::Message() << ms << " ms, setting " << setting);
             SetUp();
+            // A bonus timer counts down in the frame too, by the whole of it.
+            game.bonus10Shown = 1;
+            game.bonus10Timer = 150;
             if (setting == 0) {
                 for (int i = 0; i < 300; i++) {
                     BatUnderBall();
@@ -157,9 +161,11 @@ TEST_F(LongFrames, ASlowFrameIsPlayedAsItsStepsAndStopsAtALostBall)
             Uint32 parts[maxFrameParts];
             int count = FrameParts(ms, parts);
             ASSERT_GT(count, 1);
+            game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(ms));
+            PlayOncePerFrame();
             for (int i = 0; i < count; i++) {
                 game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(parts[i]));
-                PlayStep();
+                PlayBallStep();
                 if (game.panelState != 0 || game.inMenu != 0)
                     break;
             }
@@ -279,5 +285,41 @@ TEST_F(LongFrames, AFrameAfterAStallPlaysAsOneOrdinaryFrame)
         EXPECT_EQ(game.bonus10Timer, ordinary.game.bonus10Timer);
         EXPECT_EQ(game.frameDelta, FrameDeltaFromMs(16));
         EXPECT_EQ(game.lastTicks, manualClock.now) << "the next frame must measure from after the stall";
+    }
+}
+
+// The bonus timers count a frame once, by its whole length truncated to
+// time units, as the bat and the falling bricks move by it; the steps of a
+// long frame change only the ball's path. So the 1500-unit wall lasts
+// ceil(1500 / trunc(ms / 10)) frames: 15 s at 10 ms frames, longer where
+// truncation drops most (24 s at 16 ms), and no jump at the 41/42 ms edge
+// (before, each of a 42 ms frame's three steps of 14 ms counted 1 unit, and
+// the wall lasted 21.0 s against 15.4 s at 41 ms).
+TEST_F(LongFrames, TheWallLastsByTheWholeFrameAtEveryFrameLength)
+{
+    struct Row {
+        Uint32 ms;
+        Uint32 wallMs;
+    };
+    const Row rows[] = { { 10, 15000 }, { 16, 24000 },  { 17, 25500 }, { 41, 15375 },
+                         { 42, 15750 }, { 100, 15000 }, { 250, 15000 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.ms << " ms frames");
+        SetUp();
+        // An empty field, so no brick ends the level or starts a bonus.
+        for (Brick& b : brickTable.bricks)
+            b.kind = 0;
+        game.wallActive = 1;
+        game.wallTimer = 1500;
+        Uint32 frames = 0;
+        while (game.wallActive == 1 && frames < 10000) {
+            Frame(row.ms);
+            frames++;
+        }
+        EXPECT_EQ(game.panelState, 0);
+        printf("%3u ms frames: the wall lasts %u frames, %.3f s\n", row.ms, frames,
+               static_cast<double>(frames * row.ms) / 1000.0);
+        EXPECT_EQ(frames * row.ms, row.wallMs);
+        TearDown();
     }
 }

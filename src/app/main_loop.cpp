@@ -69,14 +69,16 @@ static void PlayStepsOfFrame()
         PlayStep();
         return;
     }
+    // The bonus timers count the whole frame once, truncated once, as the
+    // bat and the falling bricks move by it; only the ball takes the parts.
+    PlayOncePerFrame();
     float wholeFrame = game.frameDelta;
     for (int i = 0; i < count; i++) {
         game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(parts[i]));
-        PlayStep();
+        PlayBallStep();
         if (game.inMenu != 0 || game.panelState != panelNone)
             break;
     }
-    // The bat and the falling bricks move once a frame, by the whole of it.
     game.frameDelta = wholeFrame;
 }
 

@@ -117,10 +117,20 @@ static void ScanBricks()
     }
 }
 
-void PlayStep()
+void PlayOncePerFrame()
 {
     ClampBat();
     UpdateBonusTimers();
+}
+
+void PlayStep()
+{
+    PlayOncePerFrame();
+    PlayBallStep();
+}
+
+void PlayBallStep()
+{
     MoveBall();
     BounceOffWalls();
     BounceOffBat();
