@@ -44,6 +44,33 @@ TEST(FrameParts, ShortFramesAreOneStepAndLongerOnesEqualStepsOfAtMostSixteen)
     }
 }
 
+// The loop never asks for more than the stall limit, but FrameParts holds
+// for any length: near 2^32 rounding up must not wrap to no parts at all.
+TEST(FrameParts, AnyLengthGivesAtMostTheMostPartsAddingUpToIt)
+{
+    for (Uint32 ms : { 0u, 41u, 42u, 255u, 256u, 257u, 1000u, 3600000u, 0x7FFFFFFFu, 0xFFFFFFEFu, 0xFFFFFFF0u,
+                       0xFFFFFFF1u, 0xFFFFFFFEu, 0xFFFFFFFFu }) {
+        SCOPED_TRACE(ms);
+        Uint32 parts[maxFrameParts];
+        const int count = FrameParts(ms, parts);
+        ASSERT_GE(count, 1);
+        ASSERT_LE(count, maxFrameParts);
+        uint64_t sum = 0;
+        Uint32 longest = 0;
+        Uint32 shortest = 0xFFFFFFFFu;
+        for (int i = 0; i < count; i++) {
+            sum += parts[i];
+            longest = std::max(longest, parts[i]);
+            shortest = std::min(shortest, parts[i]);
+        }
+        EXPECT_EQ(sum, ms);
+        EXPECT_LE(longest - shortest, 1u);
+        if (ms > 41) {
+            EXPECT_EQ(count, static_cast<int>(std::min<uint64_t>((uint64_t{ ms } + 15) / 16, maxFrameParts)));
+        }
+    }
+}
+
 TEST(FrameParts, OnlyAFrameOverAQuarterSecondIsAStall)
 {
     const Uint32 rows[][2] = { { 10, 10 },  { 41, 41 },   { 150, 150 },    { 250, 250 },

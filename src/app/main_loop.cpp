@@ -31,6 +31,13 @@ constexpr Uint32 slowFrameStepMs = 16;
 constexpr Uint32 stallMs = 250;
 constexpr Uint32 stallPlayedAsMs = 16;
 
+// The longest frame that is played, the stall limit, must fit in the parts
+// a frame may have at the step length; a stall plays as one step.
+static_assert(static_cast<Uint32>(maxFrameParts) * slowFrameStepMs >= stallMs,
+              "a frame up to the stall limit needs more parts than maxFrameParts");
+static_assert(stallPlayedAsMs <= longestSingleStepMs, "a stall must play as one step");
+static_assert(slowFrameStepMs <= longestSingleStepMs, "a frame too long for one step must split into several");
+
 Uint32 playedFrameMs = 0;
 
 float FrameDeltaFromMs(int32_t ms)
@@ -49,7 +56,8 @@ int FrameParts(Uint32 ms, Uint32 parts[maxFrameParts])
         parts[0] = ms;
         return 1;
     }
-    Uint32 count = (ms + slowFrameStepMs - 1) / slowFrameStepMs;
+    // Rounded up without adding to ms, which may be near 2^32.
+    Uint32 count = ms / slowFrameStepMs + (ms % slowFrameStepMs != 0 ? 1 : 0);
     if (count > maxFrameParts)
         count = maxFrameParts;
     // Equal parts, the odd milliseconds going to the first ones.

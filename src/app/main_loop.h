@@ -23,6 +23,10 @@ Uint32 PlayedFrameMs(Uint32 elapsedMs);
 
 // The play steps a frame of ms milliseconds is played as: one step up to
 // 41 ms, equal steps of at most 16 ms beyond. Returns how many, filling parts.
+// Any ms is safe: the parts always add up to it and are never more than
+// maxFrameParts, which covers every frame up to the stall limit (250 ms, a
+// static_assert in main_loop.cpp says so); only beyond it, which
+// PlayedFrameMs never lets through, would a part be longer than 16 ms.
 constexpr int maxFrameParts = 16;
 int FrameParts(Uint32 ms, Uint32 parts[maxFrameParts]);
 

@@ -4,7 +4,7 @@
 // Bricks lie only in columns 5..14, the playfield between the side walls.
 // Each map is laid out as the field looks, one line per row of 20 cells.
 // clang-format off
-const LevelMap levelMaps[levelCount] = {
+constexpr LevelMap levelMaps[levelCount] = {
     // Level 1: 16 bricks, 24 hits
     {{
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -187,6 +187,19 @@ const LevelMap levelMaps[levelCount] = {
     }},
 };
 // clang-format on
+
+static constexpr bool BricksOnlyBetweenTheWalls()
+{
+    for (const LevelMap& map : levelMaps) {
+        for (int i = 0; i < fieldCells; i++) {
+            const int column = i % fieldColumns;
+            if (map.cells[i] != 0 && (column < firstBrickColumn || column > lastBrickColumn))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(BricksOnlyBetweenTheWalls(), "a level has a brick outside the playfield's columns");
 
 LevelMap workingMap;
 BrickTable brickTable;

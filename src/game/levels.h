@@ -7,6 +7,13 @@ constexpr int fieldRows = 15;
 constexpr int fieldCells = fieldColumns * fieldRows;
 constexpr int levelCount = 10;
 
+// Bricks lie only in the columns of the playfield, between the side walls,
+// so a level holds at most 150 of them (a static_assert in levels.cpp checks
+// every map; the debris table is sized by it).
+constexpr int firstBrickColumn = 5;
+constexpr int lastBrickColumn = 14;
+constexpr int largestLevelBricks = (lastBrickColumn - firstBrickColumn + 1) * fieldRows;
+
 // Row-major, cell (row, column) at 20 * row + column. 0 is no brick,
 // 1..4 a brick that takes that many hits.
 struct LevelMap {
