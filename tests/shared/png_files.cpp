@@ -133,7 +133,7 @@ std::string ProbePngInflatingTo(uint64_t inflatedBytes)
     const uLong pieceAdler =
         adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(piece));
     const uint64_t pieces = inflatedBytes > rows.size() ? (inflatedBytes - rows.size() + piece - 1) / piece : 0;
-    stream.reserve(stream.size() + repeated.size() * pieces + end.size());
+    stream.reserve(stream.size() + repeated.size() * static_cast<size_t>(pieces) + end.size());
     for (uint64_t i = 0; i < pieces; i++) {
         stream += repeated;
         adler = adler32_combine(adler, pieceAdler, static_cast<z_off_t>(piece));
