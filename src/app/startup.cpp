@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/main_loop.h"
+#include "app/screen_fit.h"
 #include "game/bonus.h"
 #include "game/state.h"
 #include "gfx/font.h"
@@ -300,12 +301,14 @@ int StartUp()
         PrintNoDisplay();
         return 1;
     }
+    ChooseScaleMethod();
     assets.screen = SDL_SetVideoMode(640, 400, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
     SDL_WM_SetCaption("Brickfall - send feedback to the Brickfall team", "");
     if (!assets.screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());
         return 1;
     }
+    FillBareScreen();
     StartDisplayWatch();
     if (LoadAssets() != 0)
         return 1;
