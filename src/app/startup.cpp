@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/main_loop.h"
 #include "app/screen_fit.h"
+#include "app/wayland_watch.h"
 #include "game/bonus.h"
 #include "game/state.h"
 #include "gfx/font.h"
@@ -203,6 +204,7 @@ static void AtExit()
 
 void ShutDown()
 {
+    StopWaylandWatch();
     StopDisplayWatch();
     if (FontCurrent() == assets.hudFont || FontCurrent() == assets.hudFontAsLoaded)
         FontSetCurrent(nullptr);
@@ -302,6 +304,7 @@ int StartUp()
         return 1;
     }
     ChooseScaleMethod();
+    ChooseWaylandRenderer();
     assets.screen = SDL_SetVideoMode(640, 400, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
     SDL_WM_SetCaption("Brickfall - send feedback to the Brickfall team", "");
     if (!assets.screen) {
@@ -309,6 +312,7 @@ int StartUp()
         return 1;
     }
     FillBareScreen();
+    StartWaylandWatch();
     StartDisplayWatch();
     if (LoadAssets() != 0)
         return 1;
