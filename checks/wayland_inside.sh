@@ -31,6 +31,8 @@ rm -f "$BRICKFALL_KEYS_FIFO"
 mkfifo "$BRICKFALL_KEYS_FIFO"
 WESTON_PID=""
 GAME_PID=""
+GAME_CODE=""
+GAME_TOOK=""
 stop_all() {
     local pid
     for pid in "$GAME_PID" "$WESTON_PID"; do
@@ -95,10 +97,10 @@ key() {
     sleep 0.5
 }
 
-# Waits at most $1 s for the game to end; prints its exit code and how long
-# it took, or fails.
+# Waits at most $1 s for the game to end; sets GAME_CODE (its exit code)
+# and GAME_TOOK (milliseconds), or fails.
 wait_game() {
-    local _ code=0 t0
+    local _ t0
     t0=$(date +%s%N)
     for _ in $(seq $(($1 * 20))); do
         kill -0 "$GAME_PID" 2>/dev/null || break
@@ -108,9 +110,10 @@ wait_game() {
         echo "still running after $1 s: $(grep State /proc/"$GAME_PID"/status)"
         return 1
     fi
-    wait "$GAME_PID" || code=$?
+    GAME_CODE=0
+    wait "$GAME_PID" || GAME_CODE=$?
+    GAME_TOOK=$((($(date +%s%N) - t0) / 1000000))
     GAME_PID=""
-    echo "$code $((($(date +%s%N) - t0) / 1000000))"
 }
 
 echo "== start, full screen, keys"
@@ -132,9 +135,9 @@ key 1  # back to the menu
 sleep 0.5
 kill -0 "$GAME_PID" 2>/dev/null || { cat "$here/game.out"; fail "Enter, Enter, Escape ended the game: keys were lost"; }
 key 1 # quit from the menu
-read -r code took < <(wait_game 5) || fail "Escape in the menu did not end the game"
-[ "$code" = 0 ] || { cat "$here/game.out"; fail "Escape in the menu ended the game with $code"; }
-echo "Enter, Enter, Escape kept it running; Escape quit with 0 in $took ms"
+wait_game 5 || fail "Escape in the menu did not end the game"
+[ "$GAME_CODE" = 0 ] || { cat "$here/game.out"; fail "Escape in the menu ended the game with $GAME_CODE"; }
+echo "Enter, Enter, Escape kept it running; Escape quit with 0 in $GAME_TOOK ms"
 [ ! -s "$here/game.out" ] || { cat "$here/game.out"; fail "the game printed on a quit"; }
 [ ! -s "$here/game.err" ] || echo "standard error (libraries): $(paste -sd '|' "$here/game.err")"
 stop_all
@@ -147,12 +150,13 @@ for signal in KILL TERM; do
         key 28 # into a game, for half the runs further into play
         [ $((run % 2)) = 0 ] || key 28
         kill -"$signal" "$WESTON_PID"
-        read -r code took < <(wait_game 5) || fail "the compositor went ($signal) and the game did not end within 5 s"
+        wait_game 5 || fail "the compositor went ($signal) and the game did not end within 5 s"
         wait "$WESTON_PID" 2>/dev/null || true
         WESTON_PID=""
         lines=$(grep -c "" "$here/game.out" || true)
-        echo "SIG$signal, run $run: exit $code after $took ms, $lines line(s): $(paste -sd '|' "$here/game.out")"
-        [ "$code" = 1 ] || fail "exit code $code, not 1"
+        echo "SIG$signal, run $run: exit $GAME_CODE after $GAME_TOOK ms, $lines line(s): $(paste -sd '|' "$here/game.out")"
+        [ ! -s "$here/game.err" ] || echo "  standard error (libraries): $(paste -sd '|' "$here/game.err")"
+        [ "$GAME_CODE" = 1 ] || fail "exit code $GAME_CODE, not 1"
         if [ "$lines" != 1 ] || ! grep -q "^Lost the display: " "$here/game.out"; then
             fail "not the one line 'Lost the display: ...'"
         fi
