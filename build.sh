@@ -52,6 +52,7 @@ if [ "$mode" != play ]; then
     need_command xwd x11-apps
     need_command xdpyinfo x11-utils
     need_command convert imagemagick
+    need_command openbox openbox
     need_command shellcheck shellcheck
     need_file /usr/lib/python3/dist-packages/PIL/__init__.py python3-pil
 fi

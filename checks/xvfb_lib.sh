@@ -11,6 +11,7 @@
 #
 #   xvfb_start                 start Xvfb at $XVFB_SCREEN (default 640x400x16);
 #                              sets DISPLAY
+#   xvfb_wm_start              start openbox on it and wait until it manages
 #   game_start DIR CMD...      start CMD in DIR (game output to GAME_LOG)
 #   game_find_window           wait for the window whose name has "Brickfall"
 #   game_key KEY...            press and release keys (xdotool names)
@@ -18,12 +19,14 @@
 #   xvfb_screenshot FILE       save the whole screen as XWD
 #   game_wait_exit SECONDS     wait for the game to end; sets GAME_EXIT
 #   game_quit_from_menu        Escape in the menu, then expect exit code 0
-#   xvfb_cleanup               stop the game and the X server
+#   xvfb_cleanup               stop the game, the window manager and the X
+#                              server
 #   xwd_pale_run FILE ROW      where the longest run of pale pixels in ROW of
 #                              the XWD FILE starts and how long it is
 
 XVFB_SCREEN=${XVFB_SCREEN:-640x400x16}
 XVFB_PID=""
+XVFB_WM_PID=""
 GAME_PID=""
 GAME_WINDOW=""
 GAME_EXIT=""
@@ -85,6 +88,22 @@ xvfb_start() {
         return 1
     fi
     echo "Xvfb on $DISPLAY ($XVFB_SCREEN)"
+}
+
+# A manager has taken over once it names itself on the root window, as
+# EWMH managers do.
+xvfb_wm_start() {
+    local _
+    openbox >"$XVFB_WORK/openbox.log" 2>&1 &
+    XVFB_WM_PID=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$XVFB_WM_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "openbox did not start:"
+    cat "$XVFB_WORK/openbox.log"
+    return 1
 }
 
 # The game shows itself on the X server, whatever the caller's session is.
@@ -175,6 +194,11 @@ xvfb_cleanup() {
         wait "$GAME_PID" 2>/dev/null || true
     fi
     GAME_PID=""
+    if [ -n "$XVFB_WM_PID" ]; then
+        kill "$XVFB_WM_PID" 2>/dev/null || true
+        wait "$XVFB_WM_PID" 2>/dev/null || true
+    fi
+    XVFB_WM_PID=""
     if [ -n "$XVFB_PID" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true

@@ -5,11 +5,17 @@
 # (SDL12COMPAT_SYNC_TO_VBLANK=0); then, synchronised, whether a minimised and
 # a covered window keep the game alive and responsive.
 #   tools/flip_rate.sh [seconds per measurement]      (default 5)
+#   tools/flip_rate.sh SECONDS scale [rounds]
+# The second form measures only the menu, on a 1280x800 screen unless
+# XVFB_SCREEN says otherwise, with the game's own choice of scaling filter
+# and with SDL12COMPAT_SCALE_METHOD=linear and =nearest, in turn, for a few
+# rounds (default 3), so that a busy machine weighs on each alike.
 # The game is $BRICKFALL_EXE when set, else build/brickfall. Flips are
 # counted by a small preloaded wrapper around SDL_Flip built here with c++.
 # Needs xvfb, xdotool, x11-utils, openbox and a C++ compiler.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+asked_screen=${XVFB_SCREEN:-}
 # shellcheck source=checks/xvfb_lib.sh
 . "$root/checks/xvfb_lib.sh"
 
@@ -80,10 +86,31 @@ measure() {
         'BEGIN { printf "%.1f %.2f\n", f / (t / 1e9), (c / hz) / (t / 1e9) }'
 }
 
+if [ "${2:-}" = scale ]; then
+    XVFB_SCREEN=${asked_screen:-1280x800x24}
+fi
 xvfb_start >/dev/null
 openbox >/dev/null 2>&1 &
 WM_PID=$!
 sleep 1
+
+if [ "${2:-}" = scale ]; then
+    echo "menu on $XVFB_SCREEN under openbox, $seconds s a measurement"
+    for round in $(seq "${3:-3}"); do
+        for method in default linear nearest; do
+            if [ "$method" = default ]; then
+                start_game env -u SDL12COMPAT_SCALE_METHOD
+            else
+                start_game env SDL12COMPAT_SCALE_METHOD="$method"
+            fi
+            sleep 1
+            read -r rate cpu < <(measure)
+            echo "round $round, scale $method: $rate flips/s, $cpu CPU s/s"
+            game_quit_from_menu >/dev/null || { echo "FAIL: the game did not quit"; exit 1; }
+        done
+    done
+    exit 0
+fi
 
 for sync in default 0; do
     if [ "$sync" = default ]; then start_game env; else start_game env SDL12COMPAT_SYNC_TO_VBLANK=0; fi

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 #include "app/main_loop.h"
+#include "app/screen_fit.h"
+#include "app/wayland_watch.h"
 #include "game/bonus.h"
 #include "game/state.h"
 #include "gfx/font.h"
@@ -202,6 +204,7 @@ static void AtExit()
 
 void ShutDown()
 {
+    StopWaylandWatch();
     StopDisplayWatch();
     if (FontCurrent() == assets.hudFont || FontCurrent() == assets.hudFontAsLoaded)
         FontSetCurrent(nullptr);
@@ -300,12 +303,16 @@ int StartUp()
         PrintNoDisplay();
         return 1;
     }
+    ChooseScaleMethod();
+    ChooseWaylandRenderer();
     assets.screen = SDL_SetVideoMode(640, 400, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
     SDL_WM_SetCaption("Brickfall - send feedback to the Brickfall team", "");
     if (!assets.screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());
         return 1;
     }
+    FillBareScreen();
+    StartWaylandWatch();
     StartDisplayWatch();
     if (LoadAssets() != 0)
         return 1;

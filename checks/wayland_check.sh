@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The Debian package on a fresh minimal Debian 13 system under weston's
+# headless backend (1280x800), with no X server at all:
+#  - the game starts on SDL's Wayland driver and its surface is full screen
+#    on the output and has the keyboard;
+#  - it takes keys: Enter, Enter (into play), Escape (back to the menu) leave
+#    it running, and Escape then quits with exit code 0;
+#  - the compositor killed (SIGKILL, then SIGTERM, a few times each) ends it
+#    within 5 s with the one line "Lost the display: ..." and exit code 1.
+# Weston has no virtual keyboard and its headless backend no input, so a
+# small weston module (checks/wayland_keys.c, built inside) gives it a
+# keyboard that the check drives; the keys take weston's own path to the
+# game.
+#   checks/wayland_check.sh [--deb FILE] [--cache] [--runs N]
+#     --deb FILE   the package (default: built from HEAD, without its tests)
+#     --cache      reuse the system cached by checks/debian_chroot.sh
+#     --runs N     compositor kills per signal (default 3)
+# Run as root. The system lives under /srv/brickfall-chroots and is deleted
+# afterwards.
+set -euo pipefail
+# shellcheck source=checks/lib.sh
+. "$(dirname "$0")/lib.sh"
+root=$lib_root
+
+deb=""
+cache=none
+runs=3
+while [ $# -gt 0 ]; do
+    case $1 in
+        --deb) deb=$(readlink -f "$2"); shift 2 ;;
+        --cache) cache=${BRICKFALL_CHROOT_CACHE:-/var/cache/brickfall-chroots}; shift ;;
+        --runs) runs=$2; shift 2 ;;
+        *) usage_from_header 2 ;;
+    esac
+done
+[ "$(id -u)" -eq 0 ] || { echo "run as root"; exit 1; }
+
+started=$(date +%s)
+work=$(mktemp -d)
+dir=/srv/brickfall-chroots/wayland-$$
+# shellcheck disable=SC2317 # run by the trap
+cleanup() {
+    if [ -e "$dir" ]; then "$root/checks/debian_chroot.sh" delete "$dir"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "$deb" ]; then
+    install_missing debootstrap build-essential debhelper dpkg-dev git || exit 1
+    echo "== building the package from HEAD ($(git -C "$root" rev-parse --short HEAD))"
+    copy_commit "$work/src"
+    apt_run build-dep -y "$work/src" >"$work/build-dep.log" 2>&1 ||
+        { tail -20 "$work/build-dep.log"; exit 1; }
+    (cd "$work/src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
+        { tail -40 "$work/build.log"; echo "FAIL: the package did not build"; exit 1; }
+    deb=$(ls "$work"/brickfall_*.deb)
+else
+    install_missing debootstrap || exit 1
+fi
+[ -f "$deb" ] || { echo "no package $deb"; exit 1; }
+echo "package: $(basename "$deb")"
+
+mkdir -p "$(dirname "$dir")"
+BRICKFALL_CHROOT_CACHE=$cache "$root/checks/debian_chroot.sh" create trixie "$dir"
+mkdir -p "$dir/var/tmp/brickfall"
+cp "$deb" "$root/checks/wayland_keys.c" "$root/checks/wayland_inside.sh" "$dir/var/tmp/brickfall/"
+rc=0
+"$root/checks/debian_chroot.sh" run "$dir" bash /var/tmp/brickfall/wayland_inside.sh "$runs" || rc=$?
+echo "wayland check: $(($(date +%s) - started)) s"
+exit "$rc"

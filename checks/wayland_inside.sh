@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The inside of checks/wayland_check.sh, run in the Debian 13 system it made
+# with the package, checks/wayland_keys.c and this script in the same folder:
+#   wayland_inside.sh RUNS
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+runs=${1:-3}
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -q -o Acquire::Retries=3 "$@"; }
+apt_get update >/dev/null
+apt_get install -y "$here"/brickfall_*.deb >"$here/apt-game.log" 2>&1 ||
+    { tail -20 "$here/apt-game.log"; fail "the package did not install"; }
+apt_get install -y --no-install-recommends weston libweston-14-dev gcc libc6-dev pkg-config \
+    >"$here/apt-weston.log" 2>&1 || { tail -20 "$here/apt-weston.log"; fail "weston did not install"; }
+echo "weston $(dpkg-query -W -f='${Version}' weston), SDL 2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0)," \
+    "SDL 1.2: $(dpkg -S "$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0)" | cut -d: -f1)" \
+    "$(dpkg-query -W -f='${Version}' "$(dpkg -S "$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0)" | cut -d: -f1)")"
+# shellcheck disable=SC2046 # pkg-config's flags are words
+gcc -std=gnu11 -Wall -Wextra -Werror -shared -fPIC -o "$here/wayland_keys.so" "$here/wayland_keys.c" \
+    $(pkg-config --cflags --libs libweston-14 wayland-server) || fail "the keyboard module did not build"
+
+export XDG_RUNTIME_DIR=$here/run
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export BRICKFALL_KEYS_FIFO=$here/keys BRICKFALL_KEYS_REPORT=$here/report
+rm -f "$BRICKFALL_KEYS_FIFO"
+mkfifo "$BRICKFALL_KEYS_FIFO"
+WESTON_PID=""
+GAME_PID=""
+GAME_CODE=""
+GAME_TOOK=""
+stop_all() {
+    local pid
+    for pid in "$GAME_PID" "$WESTON_PID"; do
+        [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true
+        [ -z "$pid" ] || wait "$pid" 2>/dev/null || true
+    done
+    GAME_PID=""
+    WESTON_PID=""
+}
+trap stop_all EXIT
+
+start_weston() {
+    local _
+    rm -f "$XDG_RUNTIME_DIR"/wayland-check*
+    weston --backend=headless --width=1280 --height=800 --socket=wayland-check \
+        --modules="$here/wayland_keys.so" --log="$here/weston.log" >/dev/null 2>&1 &
+    WESTON_PID=$!
+    for _ in $(seq 100); do
+        grep -q "wayland_keys: a keyboard" "$here/weston.log" 2>/dev/null && [ -S "$XDG_RUNTIME_DIR/wayland-check" ] &&
+            return 0
+        sleep 0.1
+    done
+    cat "$here/weston.log"
+    fail "weston did not start"
+}
+
+# As a player's Wayland session starts it: no X display, no driver named.
+start_game() {
+    (cd / && exec env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-check /usr/games/brickfall) \
+        </dev/null >"$here/game.out" 2>"$here/game.err" &
+    GAME_PID=$!
+}
+
+# The compositor's view of the surface that has the keyboard.
+report() {
+    : >"$BRICKFALL_KEYS_REPORT"
+    echo report >"$BRICKFALL_KEYS_FIFO"
+    local _
+    for _ in $(seq 50); do
+        [ -s "$BRICKFALL_KEYS_REPORT" ] && break
+        sleep 0.1
+    done
+    cat "$BRICKFALL_KEYS_REPORT"
+}
+
+# Waits until the game's surface has the keyboard, at most 30 s.
+wait_focus() {
+    local _ seen=""
+    for _ in $(seq 60); do
+        seen=$(report)
+        case $seen in "focus none"* | "") ;; *) echo "$seen"; return 0 ;; esac
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.5
+    done
+    echo "the game's surface never got the keyboard ($seen); it said:"
+    cat "$here/game.out" "$here/game.err"
+    return 1
+}
+
+key() {
+    echo "key $1" >"$BRICKFALL_KEYS_FIFO"
+    sleep 0.5
+}
+
+# Waits at most $1 s for the game to end; sets GAME_CODE (its exit code)
+# and GAME_TOOK (milliseconds), or fails.
+wait_game() {
+    local _ t0
+    t0=$(date +%s%N)
+    for _ in $(seq $(($1 * 20))); do
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$GAME_PID" 2>/dev/null; then
+        echo "still running after $1 s: $(grep State /proc/"$GAME_PID"/status)"
+        return 1
+    fi
+    GAME_CODE=0
+    wait "$GAME_PID" || GAME_CODE=$?
+    GAME_TOOK=$((($(date +%s%N) - t0) / 1000000))
+    GAME_PID=""
+}
+
+echo "== start, full screen, keys"
+start_weston
+start_game
+seen=$(wait_focus) || fail "no focus"
+echo "compositor: $seen"
+case $seen in
+    "focus 1280x800 fullscreen 1 output 1280x800") ;;
+    *) fail "the game is not full screen on the 1280x800 output" ;;
+esac
+# There is no X server here and DISPLAY is unset: the surface above is the
+# Wayland driver's.
+grep -q libwayland-client "/proc/$GAME_PID/maps" || fail "the game has not loaded libwayland-client"
+key 28 # menu: a game starts, its panel shows
+sleep 0.5
+key 28 # the panel closes, play runs
+key 1  # back to the menu
+sleep 0.5
+kill -0 "$GAME_PID" 2>/dev/null || { cat "$here/game.out"; fail "Enter, Enter, Escape ended the game: keys were lost"; }
+key 1 # quit from the menu
+wait_game 5 || fail "Escape in the menu did not end the game"
+[ "$GAME_CODE" = 0 ] || { cat "$here/game.out"; fail "Escape in the menu ended the game with $GAME_CODE"; }
+echo "Enter, Enter, Escape kept it running; Escape quit with 0 in $GAME_TOOK ms"
+[ ! -s "$here/game.out" ] || { cat "$here/game.out"; fail "the game printed on a quit"; }
+[ ! -s "$here/game.err" ] || echo "standard error (libraries): $(paste -sd '|' "$here/game.err")"
+stop_all
+
+for signal in KILL TERM; do
+    for run in $(seq "$runs"); do
+        start_weston
+        start_game
+        wait_focus >/dev/null || fail "no focus"
+        key 28 # into a game, for half the runs further into play
+        [ $((run % 2)) = 0 ] || key 28
+        kill -"$signal" "$WESTON_PID"
+        wait_game 5 || fail "the compositor went ($signal) and the game did not end within 5 s"
+        wait "$WESTON_PID" 2>/dev/null || true
+        WESTON_PID=""
+        lines=$(grep -c "" "$here/game.out" || true)
+        echo "SIG$signal, run $run: exit $GAME_CODE after $GAME_TOOK ms, $lines line(s): $(paste -sd '|' "$here/game.out")"
+        [ ! -s "$here/game.err" ] || echo "  standard error (libraries): $(paste -sd '|' "$here/game.err")"
+        [ "$GAME_CODE" = 1 ] || fail "exit code $GAME_CODE, not 1"
+        if [ "$lines" != 1 ] || ! grep -q "^Lost the display: " "$here/game.out"; then
+            fail "not the one line 'Lost the display: ...'"
+        fi
+        stop_all
+    done
+done
+echo "PASS: full screen on Wayland, keys taken, a lost compositor ends the game with its line and exit 1"

@@ -1,0 +1,102 @@
+#include "app/screen_fit.h"
+
+#include <SDL.h>
+#include <cstdlib>
+// Last: Xlib's macros (None, Status, Bool...) must not meet the game's names.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+static const int pictureWidth = 640;
+static const int pictureHeight = 400;
+
+int ScaleIsWhole(int screenWidth, int screenHeight)
+{
+    if (screenWidth < pictureWidth || screenHeight < pictureHeight)
+        return 0;
+    // The scale is the smaller of the two ratios; the side that sets it must
+    // be a whole multiple of the picture's.
+    if (screenWidth * pictureHeight <= screenHeight * pictureWidth)
+        return screenWidth % pictureWidth == 0;
+    return screenHeight % pictureHeight == 0;
+}
+
+// Linear filtering smears every edge at a whole scale, where nearest is
+// exact, and it costs more. The desktop's size is what sdl12-compat scales
+// the full-screen picture to, and it is known only once SDL is initialised;
+// but sdl12-compat reads its own SDL12COMPAT_SCALE_METHOD in SDL_Init and
+// then hands SDL 2 its filter as a hint of normal priority, which SDL 2's
+// environment variable of the same name outweighs. So the choice goes there,
+// unless the player chose either.
+void ChooseScaleMethod()
+{
+    const char* chosen = getenv("SDL12COMPAT_SCALE_METHOD");
+    if (chosen != nullptr && chosen[0] != '\0')
+        return;
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (info == nullptr || info->current_w <= 0 || info->current_h <= 0)
+        return;
+    setenv("SDL_RENDER_SCALE_QUALITY", ScaleIsWhole(info->current_w, info->current_h) ? "nearest" : "linear", 0);
+}
+
+static int caughtError = 0;
+
+static int CatchError(Display*, XErrorEvent*)
+{
+    caughtError = 1;
+    return 0;
+}
+
+// The window an EWMH window manager names on the root, if it names itself
+// there too (a manager that died leaves a stale name behind).
+static Window SupportingWindow(Display* display, Window window, Atom check)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data) ==
+            Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data != nullptr)
+        named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data != nullptr)
+        XFree(data);
+    return named;
+}
+
+// SDL 2 asks for full screen with _NET_WM_STATE and leaves the resizing to
+// the window manager, as it should; it also takes the window to be the
+// screen's size from then on and draws the picture scaled to that. With no
+// manager the window keeps 640x400, centred, and shows only the part of that
+// drawing that falls inside it.
+static int FullScreenManaged(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    XErrorHandler previous = XSetErrorHandler(CatchError);
+    caughtError = 0;
+    const Window named = SupportingWindow(display, DefaultRootWindow(display), check);
+    const int managed = named != 0 && SupportingWindow(display, named, check) == named;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return managed && !caughtError;
+}
+
+void FillBareScreen()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr)
+        return;
+    Display* display = info.info.x11.display;
+    if (FullScreenManaged(display))
+        return;
+    XWindowAttributes root;
+    if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) == 0)
+        return;
+    XMoveResizeWindow(display, info.info.x11.window, 0, 0, static_cast<unsigned>(root.width),
+                      static_cast<unsigned>(root.height));
+    XRaiseWindow(display, info.info.x11.window);
+    XSync(display, False);
+}
