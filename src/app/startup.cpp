@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/display_watch.h"
 #include "app/main_loop.h"
 #include "app/screen_fit.h"
 #include "app/wayland_watch.h"
@@ -8,14 +9,9 @@
 #include "gfx/image.h"
 
 #include <SDL_image.h>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
-// Last: Xlib's macros (None, Status, Bool...) must not meet the game's names.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 static SDL_Surface* LoadImage(const char* file, int* failed)
 {
@@ -86,118 +82,10 @@ static void FreeFont(FontInfo** font)
     *font = nullptr;
 }
 
-// When the X server goes away, Xlib calls exit() from inside whatever call
-// noticed it. SDL_Quit, run from atexit, would then tear down a renderer on a
-// connection that is gone and spin there, and a window destroyed under us
-// draws on quietly (the software renderer swallows the errors). So the game
-// watches its display itself and, once it is lost, says so and leaves at
-// once without touching SDL again.
-struct DisplayWatch {
-    Display* display; // a connection of our own, used only by the timer
-    Window window;    // the game's window, as SDL made it
-    SDL_TimerID timer;
-    SDL_mutex* lock;
-    XErrorHandler sdlErrorHandler;
-    std::atomic<int> lost;
-    std::atomic<int> failed; // an X error reached SDL's fatal handler
-    char error[160];
-};
-static DisplayWatch displayWatch;
-
-// Ends the program from any thread. Only the first caller speaks; a second
-// one waits for the _exit.
-[[noreturn]] static void LoseDisplay(const char* reason)
-{
-    if (displayWatch.lost.exchange(1) != 0)
-        for (;;)
-            pause();
-    char line[256];
-    int length = snprintf(line, sizeof line, "Lost the display: %s\n", reason);
-    fflush(stdout);
-    if (length > 0 && write(1, line, strlen(line)) < 0)
-        _exit(1);
-    _exit(1);
-}
-
-// Xlib's fatal error: the server closed the connection (it went away, or
-// the connection was killed). Never returns, so Xlib never calls exit().
-static int OnDisplayConnectionLost(Display* display)
-{
-    char reason[128];
-    snprintf(reason, sizeof reason, "the X server at %s closed the connection", DisplayString(display));
-    LoseDisplay(reason);
-}
-
-// A protocol error that reaches SDL's handler ends the program there (in
-// exit()); the reason is kept so the exit can name it.
-static int OnDisplayError(Display* display, XErrorEvent* event)
-{
-    char text[96];
-    XGetErrorText(display, event->error_code, text, sizeof text);
-    snprintf(displayWatch.error, sizeof displayWatch.error, "X error %s (request %d)", text, event->request_code);
-    displayWatch.failed = 1;
-    return displayWatch.sdlErrorHandler != nullptr ? displayWatch.sdlErrorHandler(display, event) : 0;
-}
-
-// Runs on SDL's timer thread, five times a second: reads what the server
-// sent to our own connection without waiting for it.
-static Uint32 WatchDisplay(Uint32 interval, void*)
-{
-    SDL_mutexP(displayWatch.lock);
-    while (displayWatch.display != nullptr && XPending(displayWatch.display) > 0) {
-        XEvent event;
-        XNextEvent(displayWatch.display, &event);
-        if (event.type == DestroyNotify && event.xdestroywindow.window == displayWatch.window)
-            LoseDisplay("the game's window was destroyed");
-    }
-    SDL_mutexV(displayWatch.lock);
-    return interval;
-}
-
-// A second connection hears of the window's end even when SDL's own one
-// never reports it; on other video drivers there is nothing to watch.
-static void StartDisplayWatch()
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr)
-        return;
-    XSetIOErrorHandler(OnDisplayConnectionLost);
-    displayWatch.sdlErrorHandler = XSetErrorHandler(OnDisplayError);
-    displayWatch.lock = SDL_CreateMutex();
-    displayWatch.display = XOpenDisplay(DisplayString(info.info.x11.display));
-    if (displayWatch.lock == nullptr || displayWatch.display == nullptr)
-        return;
-    displayWatch.window = info.info.x11.window;
-    XSelectInput(displayWatch.display, displayWatch.window, StructureNotifyMask);
-    XSync(displayWatch.display, False);
-    displayWatch.timer = SDL_AddTimer(200, WatchDisplay, nullptr);
-}
-
-// SDL destroys the window on quitting; that is no loss.
-static void StopDisplayWatch()
-{
-    if (displayWatch.timer != nullptr)
-        SDL_RemoveTimer(displayWatch.timer);
-    displayWatch.timer = nullptr;
-    if (displayWatch.lock != nullptr)
-        SDL_mutexP(displayWatch.lock);
-    if (displayWatch.display != nullptr)
-        XCloseDisplay(displayWatch.display);
-    displayWatch.display = nullptr;
-    if (displayWatch.lock != nullptr) {
-        SDL_mutexV(displayWatch.lock);
-        SDL_DestroyMutex(displayWatch.lock);
-    }
-    displayWatch.lock = nullptr;
-}
-
 // In place of atexit(SDL_Quit): a program that ends without ShutDown still
 // quits SDL, but not after an X error has ended it from inside Xlib.
 static void AtExit()
 {
-    if (displayWatch.failed)
-        LoseDisplay(displayWatch.error);
     StopDisplayWatch();
     SDL_Quit();
 }
@@ -285,6 +173,9 @@ int StartUp()
         }
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
+    // Before SDL opens the display: a display lost from its first request on
+    // ends the game with its own line, never Xlib's exit.
+    InstallDisplayHandlers();
     const int initialised = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) == 0;
     if (!driverChosen)
         unsetenv("SDL_VIDEODRIVER");
@@ -305,8 +196,10 @@ int StartUp()
     }
     ChooseScaleMethod();
     ChooseWaylandRenderer();
+    HoldStandardError();
     assets.screen = SDL_SetVideoMode(640, 400, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
     SDL_WM_SetCaption("Brickfall - send feedback to the Brickfall team", "");
+    ReleaseStandardError(assets.screen != nullptr);
     if (!assets.screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());
         return 1;

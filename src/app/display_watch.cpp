@@ -1,0 +1,201 @@
+#include "app/display_watch.h"
+
+#include <SDL.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+// Last: Xlib's macros (None, Status, Bool...) must not meet the game's names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+// When the X server goes away, Xlib calls exit() from inside whatever call
+// noticed it; SDL_Quit, run from atexit, would then tear down a renderer on
+// a connection that is gone and spin there. An X error, which Xlib also
+// treats as fatal, prints six lines of protocol detail first. And a window
+// destroyed under us draws on quietly (the software renderer swallows the
+// errors). So the game answers both itself, from the start, and watches its
+// window on a connection of its own; once the display is lost it says so in
+// one line and leaves at once without touching SDL again.
+struct DisplayWatch {
+    Display* display = nullptr; // the thread's own connection
+    Window window = 0;          // the game's window, as SDL made it
+    std::thread thread;
+    int wake[2] = { -1, -1 }; // a byte on wake[1] stops the thread
+    int handlersInstalled = 0;
+    int heldStderr = -1; // the real standard error while it is held back
+    std::atomic<int> settingMode{ 0 };
+    std::atomic<int> lost{ 0 };
+    std::atomic<unsigned long> gameWindow{ 0 }; // for the error handler
+    std::thread::id mainThread;
+};
+static DisplayWatch displayWatch;
+
+// Ends the program from any thread, with one write() so the line cannot be
+// torn by another writer. Only the first caller speaks; a second one waits
+// for the _exit. The main thread is never inside stdio here (it is in Xlib),
+// so it may flush what the game printed before; another thread must not.
+[[noreturn]] static void EndWithLine(const char* prefix, const char* reason)
+{
+    if (displayWatch.lost.exchange(1) != 0)
+        for (;;)
+            pause();
+    if (std::this_thread::get_id() == displayWatch.mainThread)
+        fflush(stdout);
+    char line[320];
+    int length = snprintf(line, sizeof line, "%s%s\n", prefix, reason);
+    if (length > 0 && write(1, line, strlen(line)) < 0)
+        _exit(1);
+    _exit(1);
+}
+
+// Xlib's fatal error: the server closed the connection (it went away, or
+// the connection was killed). Never returns, so Xlib never calls exit().
+static int OnDisplayConnectionLost(Display* display)
+{
+    char reason[160];
+    snprintf(reason, sizeof reason, "the X server at %s closed the connection", DisplayString(display));
+    EndWithLine("Lost the display: ", reason);
+}
+
+// A protocol error nobody expected, on any connection: Xlib's default would
+// print it and exit. Setting the video mode is where SDL tries GL, and a GL
+// that cannot work fails here (Mesa's GLX falls back to the server, which
+// refuses); that is no lost display but a mode that cannot be set.
+static int OnDisplayError(Display* display, XErrorEvent* event)
+{
+    char text[96];
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    char reason[200];
+    const unsigned long window = displayWatch.gameWindow.load();
+    if (window != 0 && event->resourceid == window)
+        snprintf(reason, sizeof reason, "the game's window is gone (X error %s, request %d.%d)", text,
+                 event->request_code, event->minor_code);
+    else
+        snprintf(reason, sizeof reason, "X error %s (request %d.%d)", text, event->request_code, event->minor_code);
+    EndWithLine(displayWatch.settingMode.load() ? "Unable to set 640x400 video: " : "Lost the display: ", reason);
+}
+
+void InstallDisplayHandlers()
+{
+    if (displayWatch.handlersInstalled)
+        return;
+    displayWatch.handlersInstalled = 1;
+    displayWatch.mainThread = std::this_thread::get_id();
+    // SDL's X11 driver talks to Xlib from more than one thread, and so does
+    // the watch; Xlib wants to know before its first call.
+    XInitThreads();
+    XSetIOErrorHandler(OnDisplayConnectionLost);
+    // SDL puts a handler of its own in front of this one while it runs (to
+    // restore the desktop's mode) and passes every error on to it.
+    XSetErrorHandler(OnDisplayError);
+}
+
+void HoldStandardError()
+{
+    fflush(stderr);
+    // A file in memory rather than a pipe: nothing reads it meanwhile, and a
+    // library that writes much must not block.
+    int held = memfd_create("brickfall-stderr", MFD_CLOEXEC);
+    if (held < 0)
+        return;
+    displayWatch.heldStderr = dup(2);
+    if (displayWatch.heldStderr < 0 || dup2(held, 2) < 0) {
+        if (displayWatch.heldStderr >= 0)
+            close(displayWatch.heldStderr);
+        displayWatch.heldStderr = -1;
+        close(held);
+        return;
+    }
+    close(held);
+    displayWatch.settingMode = 1;
+}
+
+void ReleaseStandardError(int keep)
+{
+    displayWatch.settingMode = 0;
+    if (displayWatch.heldStderr < 0)
+        return;
+    fflush(stderr);
+    if (keep && lseek(2, 0, SEEK_SET) == 0) {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(2, buffer, sizeof buffer)) > 0)
+            if (write(displayWatch.heldStderr, buffer, static_cast<size_t>(got)) != got)
+                break;
+    }
+    dup2(displayWatch.heldStderr, 2);
+    close(displayWatch.heldStderr);
+    displayWatch.heldStderr = -1;
+}
+
+// The thread: sleeps in poll() until the server sends something to its
+// connection or the game wakes it to stop. Reading a connection the server
+// has closed calls the I/O-error handler above, which ends the game.
+static void WatchDisplay()
+{
+    Display* display = displayWatch.display;
+    const int connection = ConnectionNumber(display);
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == DestroyNotify && event.xdestroywindow.window == displayWatch.window)
+                EndWithLine("Lost the display: ", "the game's window was destroyed");
+        }
+        pollfd waits[2] = { { connection, POLLIN, 0 }, { displayWatch.wake[0], POLLIN, 0 } };
+        if (poll(waits, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (waits[1].revents != 0)
+            return;
+    }
+}
+
+// A second connection hears of the window's end even when SDL's own one
+// never reports it.
+void StartDisplayWatch()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (displayWatch.display != nullptr || SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr)
+        return;
+    displayWatch.window = info.info.x11.window;
+    displayWatch.gameWindow = info.info.x11.window;
+    if (pipe2(displayWatch.wake, O_CLOEXEC) != 0) {
+        displayWatch.wake[0] = displayWatch.wake[1] = -1;
+        return;
+    }
+    displayWatch.display = XOpenDisplay(DisplayString(info.info.x11.display));
+    if (displayWatch.display == nullptr)
+        return;
+    XSelectInput(displayWatch.display, displayWatch.window, StructureNotifyMask);
+    // A window already gone is a BadWindow here, and the error handler says so.
+    XSync(displayWatch.display, False);
+    displayWatch.thread = std::thread(WatchDisplay);
+}
+
+void StopDisplayWatch()
+{
+    if (displayWatch.thread.joinable()) {
+        const char stop = 1;
+        while (write(displayWatch.wake[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        displayWatch.thread.join();
+    }
+    // The window SDL is about to destroy is no longer the game's concern.
+    displayWatch.gameWindow = 0;
+    if (displayWatch.display != nullptr)
+        XCloseDisplay(displayWatch.display);
+    displayWatch.display = nullptr;
+    for (int& end : displayWatch.wake) {
+        if (end >= 0)
+            close(end);
+        end = -1;
+    }
+}
