@@ -13,6 +13,8 @@
 #                              sets DISPLAY
 #   xvfb_wm_start              start openbox on it and wait until it manages
 #   game_start DIR CMD...      start CMD in DIR (game output to GAME_LOG)
+#   game_start_apart DIR CMD...  the same, standard output to GAME_LOG and
+#                              standard error to GAME_ERR
 #   game_find_window           wait for the window whose name has "Brickfall"
 #   game_key KEY...            press and release keys (xdotool names)
 #   game_hold KEY SECONDS      hold a key down for a while
@@ -32,6 +34,7 @@ GAME_WINDOW=""
 GAME_EXIT=""
 XVFB_WORK=""
 GAME_LOG=""
+GAME_ERR=""
 
 xvfb_need_tools() {
     local tool missing=()
@@ -111,6 +114,17 @@ game_start() {
     local dir=$1
     shift
     (cd "$dir" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$@") </dev/null >"$GAME_LOG" 2>&1 &
+    GAME_PID=$!
+    GAME_EXIT=""
+}
+
+# As game_start, with the two outputs kept apart, for checks that must know
+# which one a line went to and that nothing went to the other.
+game_start_apart() {
+    local dir=$1
+    shift
+    GAME_ERR=$XVFB_WORK/game.err
+    (cd "$dir" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$@") </dev/null >"$GAME_LOG" 2>"$GAME_ERR" &
     GAME_PID=$!
     GAME_EXIT=""
 }

@@ -6,7 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
+#include <cstddef>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -81,6 +87,68 @@ static int OnDisplayError(Display* display, XErrorEvent* event)
     EndWithLine(displayWatch.settingMode.load() ? "Unable to set 640x400 video: " : "Lost the display: ", reason);
 }
 
+// Whether one of the process's X connections has been hung up by the
+// server. Only system calls, for a signal handler: an X connection is a
+// socket to a path under .X11-unix or to a TCP port from 6000.
+static int XServerHungUp()
+{
+    for (int fd = 3; fd < 1024; fd++) {
+        struct stat status;
+        if (fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode))
+            continue;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        int isX = 0;
+        if (peer.ss_family == AF_UNIX) {
+            const sockaddr_un* unixPeer = reinterpret_cast<const sockaddr_un*>(&peer);
+            // An abstract name starts with a zero byte; look past it.
+            const size_t pathLength =
+                length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+            isX = memmem(unixPeer->sun_path, pathLength, ".X11-unix/X", 11) != nullptr;
+        } else if (peer.ss_family == AF_INET) {
+            const unsigned port = ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
+            isX = port >= 6000 && port < 6100;
+        } else if (peer.ss_family == AF_INET6) {
+            const unsigned port = ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+            isX = port >= 6000 && port < 6100;
+        }
+        pollfd hangUp = { fd, POLLRDHUP, 0 };
+        if (isX && poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+static struct sigaction crashActions[2];
+static const int crashSignals[2] = { SIGSEGV, SIGBUS };
+
+// Mesa's GLX reads the server's replies through XCB and, when the server
+// goes away in the middle of setting up GL, follows the empty reply instead
+// of noticing; Xlib never hears of it. A crash while an X connection stands
+// hung up is that: the game's line, not a core. Any other crash is left to
+// whoever handled it before (the default, or a sanitizer).
+static void OnCrash(int signal, siginfo_t* info, void*)
+{
+    if (XServerHungUp()) {
+        static const char line[] = "Lost the display: the X server closed the connection\n";
+        if (displayWatch.lost.exchange(1) != 0)
+            for (;;)
+                pause();
+        if (write(1, line, sizeof line - 1) < 0)
+            _exit(1);
+        _exit(1);
+    }
+    for (int i = 0; i < 2; i++)
+        if (crashSignals[i] == signal)
+            sigaction(signal, &crashActions[i], nullptr);
+    // A fault comes back when the instruction runs again; a sent signal
+    // must be sent again.
+    if (info == nullptr || info->si_code <= 0)
+        raise(signal);
+}
+
 void InstallDisplayHandlers()
 {
     if (displayWatch.handlersInstalled)
@@ -94,6 +162,12 @@ void InstallDisplayHandlers()
     // SDL puts a handler of its own in front of this one while it runs (to
     // restore the desktop's mode) and passes every error on to it.
     XSetErrorHandler(OnDisplayError);
+    struct sigaction action {};
+    action.sa_sigaction = OnCrash;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 2; i++)
+        sigaction(crashSignals[i], &action, &crashActions[i]);
 }
 
 void HoldStandardError()
