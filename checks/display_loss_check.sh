@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # A display that dies under the game must end it: the game says
-# "Lost the display: <reason>" on standard output and exits with a non-zero
-# code within 5 s, instead of spinning in Xlib's exit path or drawing on
-# into nothing. Three ways to lose it, each during play on a private Xvfb:
+# "Lost the display: <reason>" on standard output, nothing on standard error
+# (no Xlib error dump), and exits with a non-zero code within 5 s, instead of
+# spinning in Xlib's exit path or drawing on into nothing. Three ways to
+# lose it, each during play on a private Xvfb:
 #   server       the X server is killed
 #   windowkill   the game's connection is killed (xdotool windowkill)
 #   windowclose  the game's window is destroyed (xdotool windowclose)
 # and one start that must stay quiet:
 #   quiet        XDG_RUNTIME_DIR unset: nothing on either output, Escape
 #                quits with 0 (libwayland would complain if it were tried)
-#   checks/display_loss_check.sh [case...]      (default: all three)
+#   checks/display_loss_check.sh [case...]      (default: all four)
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
 set -euo pipefail
@@ -64,7 +65,7 @@ run_case() {
     ms=$((($(date +%s%N) - start) / 1000000))
     local line
     line=$(grep -m 1 '^Lost the display: ' "$out" || true)
-    if [ "$GAME_EXIT" = 0 ] || [ -z "$line" ] || [ "$(wc -l <"$out")" != 1 ]; then
+    if [ "$GAME_EXIT" = 0 ] || [ -z "$line" ] || [ "$(wc -l <"$out")" != 1 ] || [ -s "$err" ]; then
         echo "FAIL $how: exit code $GAME_EXIT after $ms ms; standard output:"
         cat "$out"
         echo "standard error:"
