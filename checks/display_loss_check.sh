@@ -7,10 +7,14 @@
 #   server       the X server is killed
 #   windowkill   the game's connection is killed (xdotool windowkill)
 #   windowclose  the game's window is destroyed (xdotool windowclose)
-# and one start that must stay quiet:
+# and two starts that must stay quiet:
 #   quiet        XDG_RUNTIME_DIR unset: nothing on either output, Escape
 #                quits with 0 (libwayland would complain if it were tried)
-#   checks/display_loss_check.sh [case...]      (default: all four)
+#   lowmem       150 MB of address space, too little for the GL driver SDL
+#                tries: the game either runs (Escape quits with 0, nothing
+#                printed) or ends with exit 1 and one line of its own, never
+#                Mesa's "failed to load driver" nor Xlib's error dump
+#   checks/display_loss_check.sh [case...]      (default: all five)
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
 set -euo pipefail
@@ -96,14 +100,39 @@ quiet_case() {
     xvfb_cleanup
 }
 
-cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(server windowkill windowclose quiet)
-for how in "${cases[@]}"; do
-    if [ "$how" = quiet ]; then
-        quiet_case || failures=$((failures + 1))
+lowmem_case() {
+    xvfb_start >/dev/null || { echo "FAIL lowmem: no X server"; return 1; }
+    local out=$XVFB_WORK/out err=$XVFB_WORK/err how
+    (cd "$root" && ulimit -v 150000 && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe") \
+        </dev/null >"$out" 2>"$err" &
+    GAME_PID=$!
+    GAME_LOG=$out
+    if game_find_window >/dev/null 2>&1; then
+        how="ran and quit"
+        game_quit_from_menu >/dev/null || true
     else
-        run_case "$how" || failures=$((failures + 1))
+        how="ended"
+        game_wait_exit 5 >/dev/null || true
     fi
+    if [ -s "$err" ] || { [ "$GAME_EXIT" != 0 ] && { [ "$GAME_EXIT" != 1 ] || [ "$(wc -l <"$out")" != 1 ]; }; } ||
+        { [ "$GAME_EXIT" = 0 ] && [ -s "$out" ]; }; then
+        echo "FAIL lowmem: $how with exit code $GAME_EXIT; standard output and error:"
+        head -n 20 "$out" "$err"
+        xvfb_cleanup
+        return 1
+    fi
+    echo "ok lowmem: $how with exit code $GAME_EXIT $(head -n 1 "$out")"
+    xvfb_cleanup
+}
+
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(server windowkill windowclose quiet lowmem)
+for how in "${cases[@]}"; do
+    case $how in
+        quiet) quiet_case || failures=$((failures + 1)) ;;
+        lowmem) lowmem_case || failures=$((failures + 1)) ;;
+        *) run_case "$how" || failures=$((failures + 1)) ;;
+    esac
 done
 [ "$failures" = 0 ] || { echo "FAIL: $failures case(s)"; exit 1; }
 echo "PASS: the game ends with a line when its display is lost"
