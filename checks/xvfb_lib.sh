@@ -2,9 +2,9 @@
 # Shell functions for starting the game under a private X server (Xvfb),
 # finding its window, pressing keys, taking screenshots and checking how it
 # ends. Sourced (bash) by the checks that start the game in a real X server:
-# xvfb_check.sh, display_loss_check.sh, package_check.sh,
-# clean_install_check.sh and clean_install_inside.sh, and by
-# tools/flip_rate.sh.
+# xvfb_check.sh, display_loss_check.sh, display_kill_check.sh,
+# start_quit_check.sh, package_check.sh, clean_install_check.sh and
+# clean_install_inside.sh, and by tools/flip_rate.sh.
 #
 # Every wait is bounded, and xvfb_cleanup (run it from an EXIT trap) stops
 # whatever these functions started, so a stuck game never hangs a script.
