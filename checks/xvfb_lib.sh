@@ -173,6 +173,20 @@ xvfb_screenshot() {
 }
 
 # Waits at most $1 seconds; a game still running then is killed.
+# Ends a game that would not end: SIGTERM, and SIGKILL 2 s later, since a
+# game stuck in a library may only note the SIGTERM and spin on.
+game_stop() {
+    local _
+    kill "$GAME_PID" 2>/dev/null || true
+    for _ in $(seq 20); do
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$GAME_PID" 2>/dev/null || true
+    wait "$GAME_PID" 2>/dev/null || true
+    GAME_PID=""
+}
+
 game_wait_exit() {
     local _ steps=$(($1 * 10))
     for _ in $(seq "$steps"); do
@@ -181,9 +195,7 @@ game_wait_exit() {
     done
     if kill -0 "$GAME_PID" 2>/dev/null; then
         echo "the game did not end within $1 s"
-        kill "$GAME_PID" 2>/dev/null || true
-        wait "$GAME_PID" 2>/dev/null || true
-        GAME_PID=""
+        game_stop
         return 1
     fi
     GAME_EXIT=0
@@ -204,8 +216,7 @@ game_quit_from_menu() {
 
 xvfb_cleanup() {
     if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-        kill "$GAME_PID" 2>/dev/null || true
-        wait "$GAME_PID" 2>/dev/null || true
+        game_stop
     fi
     GAME_PID=""
     if [ -n "$XVFB_WM_PID" ]; then
