@@ -29,8 +29,6 @@
 # /etc/subgid when it has none (autopkgtest's unshare backend needs them).
 # The systems live in a folder under /var/tmp and are deleted at the end.
 set -euo pipefail
-# The steps are functions that timed calls by name.
-# shellcheck disable=SC2317
 # shellcheck source=checks/lib.sh
 . "$(dirname "$0")/lib.sh"
 root=$lib_root
@@ -63,6 +61,7 @@ else
 fi
 mkdir -p "$out"
 out=$(readlink -f "$out")
+# shellcheck disable=SC2317 # called through a trap or timed
 cleanup() {
     local dir
     for dir in "$work"/sys-*; do
@@ -89,6 +88,7 @@ timed() {
 }
 
 # ---------------------------------------------------------------- host
+# shellcheck disable=SC2317 # called through a trap or timed
 host_tools() {
     install_missing debootstrap debian-archive-keyring autopkgtest piuparts uidmap \
         devscripts blhc dpkg-dev debhelper fakeroot diffoscope-minimal git || return 1
@@ -101,6 +101,7 @@ host_tools() {
 # ---------------------------------------------------------------- sources
 # The source package of the committed tree into $work/new, and of the
 # commit before the newest changelog version into $work/old.
+# shellcheck disable=SC2317 # called through a trap or timed
 sources() {
     local first old_commit old_version
     copy_commit "$work/new/brickfall"
@@ -131,11 +132,13 @@ sources() {
 # ---------------------------------------------------------------- one release
 # Runs CMD as the user U in the release's system, from folder D:
 #   in_sys SUITE U D CMD
+# shellcheck disable=SC2317 # called from the steps
 in_sys() {
     local sys=$work/sys-$1 user=$2 dir=$3
     "$root/checks/debian_chroot.sh" run "$sys" su -s /bin/bash -l "$user" -c "cd $dir && $4"
 }
 
+# shellcheck disable=SC2317 # called through a trap or timed
 build_step() {
     local suite=$1 sys=$work/sys-$1 so=$out/$1
     mkdir -p "$sys/build/a" "$sys/build/old"
@@ -153,20 +156,25 @@ build_step() {
     cp "$sys/build/a/"*.deb "$sys/build/a/"*.changes "$sys/build/a/"*.buildinfo "$so/"
 }
 
+# shellcheck disable=SC2317 # called through a trap or timed
 hardening_step() {
     local suite=$1 so=$out/$1 rc=0
     echo "\$ blhc --bindnow build.log"
     blhc --bindnow "$so/build.log" || rc=1
     rm -rf "$so/unpacked"
     dpkg-deb -x "$so/brickfall_${version}_$arch.deb" "$so/unpacked"
-    echo "\$ hardening-check /usr/lib/games/brickfall/brickfall"
-    hardening-check "$so/unpacked/usr/lib/games/brickfall/brickfall" || rc=1
+    # Control-flow protection is compiled in (endbr64), but the program
+    # cannot be marked for it: Debian's own start files (crt1.o) carry no
+    # IBT/SHSTK property, so no program of Debian 12 or 13 has it.
+    echo "\$ hardening-check --nocfprotection /usr/lib/games/brickfall/brickfall"
+    hardening-check --nocfprotection "$so/unpacked/usr/lib/games/brickfall/brickfall" || rc=1
     rm -rf "$so/unpacked"
     return "$rc"
 }
 
 # The second build differs from the first in everything but the source and
 # SOURCE_DATE_EPOCH (taken from debian/changelog by dpkg-buildpackage).
+# shellcheck disable=SC2317 # called through a trap or timed
 reproducible_step() {
     local suite=$1 sys=$work/sys-$1 so=$out/$1 d f rc=0
     in_sys "$suite" root / "apt-get -q -y install --no-install-recommends faketime >/dev/null" || return 1
@@ -192,6 +200,7 @@ reproducible_step() {
     return "$rc"
 }
 
+# shellcheck disable=SC2317 # called through a trap or timed
 old_build_step() {
     local suite=$1 sys=$work/sys-$1 so=$out/$1
     in_sys "$suite" builder /build/old "dpkg-source -x brickfall_$previous.dsc src >/dev/null && cd src &&
@@ -203,6 +212,7 @@ old_build_step() {
     echo "brickfall_${previous}_$arch.deb built for the upgrade test"
 }
 
+# shellcheck disable=SC2317 # called through a trap or timed
 lintian_step() {
     local suite=$1 sys=$work/sys-$1 so=$out/$1 rc=0
     in_sys "$suite" root / "apt-get -q -y install --no-install-recommends lintian >/dev/null" || return 1
@@ -219,6 +229,7 @@ lintian_step() {
     return "$rc"
 }
 
+# shellcheck disable=SC2317 # called through a trap or timed
 autopkgtest_step() {
     local suite=$1 so=$out/$1 rc=0
     autopkgtest -o "$so/autopkgtest" "$so/brickfall_${version}_$arch.deb" \
@@ -230,6 +241,7 @@ autopkgtest_step() {
     return "$rc"
 }
 
+# shellcheck disable=SC2317 # called through a trap or timed
 piuparts_step() {
     local suite=$1 so=$out/$1 rc=0
     piuparts -d "$suite" -m "${BRICKFALL_MIRROR:-http://deb.debian.org/debian}" \
