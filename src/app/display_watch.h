@@ -1,6 +1,7 @@
-// The game's side of the X display: its own answers to Xlib's fatal errors
-// and a thread that hears of the window's end. The only file that speaks
-// Xlib; on other video drivers all of it stays quiet.
+// The game's side of the X display: its own answers to Xlib's fatal errors,
+// a thread that hears of the window's end, and the window's size where no
+// window manager makes it full screen. The only file that speaks Xlib; on
+// other video drivers all of it stays quiet.
 #pragma once
 
 // Before SDL opens the display: Xlib made safe for threads and the game's
@@ -22,3 +23,7 @@ void StartDisplayWatch();
 // Stops and joins the thread, then closes its connection. Must come before
 // SDL destroys the window, which is no loss. Safe to call more than once.
 void StopDisplayWatch();
+
+// After the video mode, on X11 with no window manager that handles full
+// screen: moves and sizes the window over the screen, as one would.
+void FillBareScreen();

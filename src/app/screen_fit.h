@@ -1,5 +1,6 @@
-// How the 640x400 picture meets a full screen: the scaling filter, and the
-// window's size where no window manager makes it full screen.
+// How the 640x400 picture meets a full screen: the scaling filter. (The
+// window's size where no window manager makes it full screen is X11's
+// business: FillBareScreen in display_watch.h.)
 #pragma once
 
 // 1 when sdl12-compat's scale for a WxH screen (the largest that fits the
@@ -8,6 +9,3 @@ int ScaleIsWhole(int screenWidth, int screenHeight);
 // Before the video mode: nearest-neighbour where the scale is whole, linear
 // elsewhere, unless the player set SDL12COMPAT_SCALE_METHOD.
 void ChooseScaleMethod();
-// After the video mode, on X11 with no window manager that handles full
-// screen: moves and sizes the window over the screen, as one would.
-void FillBareScreen();
