@@ -4,7 +4,8 @@
 # ends. Sourced (bash) by the checks that start the game in a real X server:
 # xvfb_check.sh, display_loss_check.sh, display_kill_check.sh,
 # start_quit_check.sh, package_check.sh, clean_install_check.sh and
-# clean_install_inside.sh, and by tools/flip_rate.sh.
+# clean_install_inside.sh, by the autopkgtest tests in debian/tests/, and by
+# tools/flip_rate.sh.
 #
 # Every wait is bounded, and xvfb_cleanup (run it from an EXIT trap) stops
 # whatever these functions started, so a stuck game never hangs a script.
