@@ -86,7 +86,7 @@ fi
 start=$SECONDS
 node_run build-web/node/autopilot.js --runs 1 --levels "$levels" --table 2>/dev/null |
     grep '^ *{ [0-9]' >"$out/replay.txt" || true
-grep '^ *{ [0-9]' tests/replay_levels.inc | head -n "$levels" >"$out/replay_expected.txt"
+grep '^ *{ [0-9]' tests/replay_levels.inc | sed -n "1,${levels}p" >"$out/replay_expected.txt"
 if [ -s "$out/replay.txt" ] && diff -u "$out/replay_expected.txt" "$out/replay.txt"; then
     echo "ok   wasm replay of $levels levels matches tests/replay_levels.inc ($((SECONDS - start)) s in node)"
 else
@@ -106,7 +106,7 @@ python3 -u -m http.server --bind 127.0.0.1 0 -d build-web/site >"$out/server.log
 server_pid=$!
 port=""
 for _ in $(seq 1 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$out/server.log" | head -n 1)
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$out/server.log" | sed -n 1p)
     [ -n "$port" ] && break
     sleep 0.1
 done

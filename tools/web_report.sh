@@ -55,7 +55,7 @@ python3 -u -m http.server --bind 127.0.0.1 0 -d build-web/site >"$log" 2>&1 &
 server_pid=$!
 port=""
 for _ in $(seq 1 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | head -n 1)
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | sed -n 1p)
     [ -n "$port" ] && break
     sleep 0.1
 done

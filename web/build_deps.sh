@@ -61,7 +61,7 @@ write_sources() {
 
 # The newest version the archive has of a source package.
 source_version() {
-    apt-cache "${apt_own[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV | head -n 1
+    apt-cache "${apt_own[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV | sed -n 1p
 }
 
 sources=(libsdl2 zlib libpng1.6)
@@ -82,7 +82,10 @@ if ! cmp -s "$aptdir/sources.list" "$aptdir/lists/sources.list" || ! lookup_vers
     cp "$aptdir/sources.list" "$aptdir/lists/sources.list"
     lookup_versions || { echo "build_deps: no source of ${sources[*]} in the archive" >&2; exit 1; }
 fi
-compiler=$(emcc --version 2>/dev/null | head -n 1 | grep -o '[0-9][0-9.]*' | head -n 1)
+# Read whole: a reader that stops early would end emcc with SIGPIPE, and
+# pipefail would end this script without a word.
+compiler=$(emcc --version 2>/dev/null || true)
+compiler=$(sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p' <<<"$compiler")
 digest=$(sha256sum "$0" "$(dirname "$0")/sdl_config.h" | sha256sum | cut -c 1-12)
 key=$(printf '%s\n' "${versions[@]}" "emcc=$compiler" | sha256sum | cut -c 1-12)-$digest
 prefix=$cache/deps-$key
@@ -109,7 +112,7 @@ for dsc in "$work"/*.dsc; do
         { tail -n 20 "$work/fetch.log" >&2; exit 1; }
 done
 source_dir() {
-    find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1
+    find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | sort | sed -n 1p
 }
 
 # Compiles the C files given, several at a time, into $work/obj/$1/.
