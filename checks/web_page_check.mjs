@@ -175,7 +175,8 @@ try {
     const restarted = await page.evaluate(() => ({ starts: window.brickfall.starts, frames: window.brickfall.frames,
       noteHidden: document.getElementById("ended").hidden }));
     report(restarted.starts === 2 && restarted.frames === framesBefore + 40 && restarted.noteHidden && diff === 0,
-           "Enter starts the game again, afresh", `start ${restarted.starts}, ${diff} pixels differ from a first menu`);
+           "Enter starts the game again, afresh",
+           `start ${restarted.starts}, frames ${framesBefore} then ${restarted.frames}, ${diff} pixels differ from a first menu`);
     report(problems.length === 0, "no console error, page error or outside request (frame by frame)", problems.join("; "));
     await page.close();
   }
