@@ -4,6 +4,7 @@
 #   ./build.sh play    builds only the game, in build-play/, and starts it
 #   ./build.sh test    builds everything, in build/, and runs the test suite
 #   ./build.sh build   builds everything, in build/, and stops
+#   ./build.sh web     builds the browser version, in build-web/site/
 # `play` needs only a compiler, CMake, pkg-config and the SDL 1.2, SDL_image,
 # libpng, zlib and Xlib headers; `test` and `build` add GoogleTest, Google
 # Benchmark, the X tools of the real-window check, shellcheck, Pillow for the
@@ -16,8 +17,8 @@ cd "$(dirname "$0")"
 
 mode=${1:-play}
 case $mode in
-    play | test | build) ;;
-    *) echo "usage: $0 [play|test|build]" >&2; exit 2 ;;
+    play | test | build | web) ;;
+    *) echo "usage: $0 [play|test|build|web]" >&2; exit 2 ;;
 esac
 
 # What is looked for is what the build uses (commands, pkg-config modules,
@@ -38,13 +39,23 @@ need_file() { [ -e "$1" ] || want "$2"; }
 need_command c++ build-essential
 need_command make build-essential
 need_command cmake cmake
-need_command pkg-config pkg-config
-need_module sdl libsdl1.2-compat-dev
-need_module SDL_image libsdl-image1.2-dev
-need_module libpng libpng-dev
-need_module zlib zlib1g-dev
-need_module x11 libx11-dev
-if [ "$mode" != play ]; then
+if [ "$mode" = web ]; then
+    # The browser version: Debian's emscripten, node to run its tools and
+    # the wasm checks, dpkg-source to unpack the libraries' sources, and
+    # Chromium for the page's checks.
+    need_command emcc emscripten
+    need_command node nodejs
+    need_command dpkg-source dpkg-dev
+    need_command chromium chromium
+else
+    need_command pkg-config pkg-config
+    need_module sdl libsdl1.2-compat-dev
+    need_module SDL_image libsdl-image1.2-dev
+    need_module libpng libpng-dev
+    need_module zlib zlib1g-dev
+    need_module x11 libx11-dev
+fi
+if [ "$mode" = test ] || [ "$mode" = build ]; then
     need_file /usr/include/gtest/gtest.h libgtest-dev
     need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
     need_command Xvfb xvfb
@@ -85,15 +96,27 @@ add_llvm14_tools() {
     done
 }
 
-if [ "$mode" != play ] && [ ${#missing[@]} -eq 0 ]; then
+if { [ "$mode" = test ] || [ "$mode" = build ]; } && [ ${#missing[@]} -eq 0 ]; then
     add_llvm14_tools
 fi
 if [ ${#missing[@]} -gt 0 ]; then
     apt_run update
     # After the update apt knows what this release has.
-    [ "$mode" = play ] || add_llvm14_tools
+    [ "$mode" = play ] || [ "$mode" = web ] || add_llvm14_tools
     echo "build.sh: installing ${missing[*]}"
     apt_run install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = web ]; then
+    # The libraries once, into a cache outside the tree; then the site.
+    export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+    deps=$(web/build_deps.sh)
+    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBRICKFALL_WEB_DEPS="$deps" >/dev/null
+    cmake --build build-web -j "$(nproc)"
+    echo "build.sh: the site is in build-web/site/; to play it here, serve it with"
+    echo "  python3 -m http.server --bind 127.0.0.1 -d build-web/site"
+    echo "and open http://127.0.0.1:8000/ in a browser."
+    exit 0
 fi
 
 if [ "$mode" = play ]; then

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include "game/bonus.h"
+#include "game/game_rand.h"
 #include "app/main_loop.h"
 #include "game/state.h"
 
@@ -21,10 +22,10 @@ protected:
 static unsigned SeedFor(int level, const std::function<bool(int, int, int)>& accept)
 {
     for (unsigned seed = 1; seed < 2000000; seed++) {
-        srand(seed);
-        int wall = rand() % (30 * level);
-        int ten = rand() % (20 * level);
-        int twenty = rand() % (40 * level);
+        GameSrand(seed);
+        int wall = GameRand() % (30 * level);
+        int ten = GameRand() % (20 * level);
+        int twenty = GameRand() % (40 * level);
         if (accept(wall, ten, twenty))
             return seed;
     }
@@ -39,17 +40,17 @@ TEST_F(Bonus, EveryRollDrawsThreeNumbersWhateverIsRunning)
     };
     const State states[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
     for (const State& s : states) {
-        srand(77);
-        rand();
-        rand();
-        rand();
-        int fourth = rand();
+        GameSrand(77);
+        GameRand();
+        GameRand();
+        GameRand();
+        int fourth = GameRand();
         game.wallActive = s.wall;
         game.bonus10Shown = s.ten;
         game.bonus20Shown = s.twenty;
-        srand(77);
+        GameSrand(77);
         RollBonus();
-        EXPECT_EQ(rand(), fourth);
+        EXPECT_EQ(GameRand(), fourth);
     }
 }
 
@@ -75,7 +76,7 @@ TEST_F(Bonus, TheWallWinsOverTenAndTenOverTwenty)
         game = GameState{};
         game.level = c.level;
         game.score = 50;
-        srand(SeedFor(c.level, c.rolls));
+        GameSrand(SeedFor(c.level, c.rolls));
         RollBonus();
         EXPECT_EQ(game.wallActive, c.wallActive);
         EXPECT_EQ(game.bonus10Shown, c.ten);
@@ -93,7 +94,7 @@ TEST_F(Bonus, NothingStartsWhileABonusRuns)
         game.wallActive = running == 0;
         game.bonus10Shown = running == 1;
         game.bonus20Shown = running == 2;
-        srand(allFives);
+        GameSrand(allFives);
         RollBonus();
         EXPECT_EQ(game.score, 50) << running;
         EXPECT_EQ(game.wallActive + game.bonus10Shown + game.bonus20Shown, 1) << running;
@@ -205,4 +206,40 @@ TEST_F(Falling, OnlyTheSlotsOfTheCurrentLevelAreDrawn)
     for (int y = 100; y < 116; y += 5)
         for (int x = 192; x < 224; x += 5)
             EXPECT_EQ(ReadValue(canvas, x, y), 0u);
+}
+
+// The bonus generator is glibc's rand(): where glibc is the C library, the
+// two must give the same numbers from the default seed and from any other.
+TEST(GameRand, GivesGlibcRandsSequence)
+{
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the C library is not glibc, so its rand() is no reference";
+#else
+    struct Start {
+        const char* name;
+        unsigned seed;
+        int draws;
+    };
+    const Start starts[] = {
+        { "seed 1, the default", 1, 1000000 },
+        { "seed 0", 0, 10000 },
+        { "seed 77", 77, 10000 },
+        { "seed 2^31 - 1", 2147483647u, 10000 },
+        { "seed 2^31", 2147483648u, 10000 },
+        { "seed 2^32 - 1", 4294967295u, 10000 },
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.name);
+        srand(s.seed);
+        GameSrand(s.seed);
+        int differing = 0;
+        int first = -1;
+        for (int i = 0; i < s.draws; i++) {
+            int expected = rand();
+            if (GameRand() != expected && differing++ == 0)
+                first = i;
+        }
+        EXPECT_EQ(differing, 0) << "first difference at draw " << first;
+    }
+#endif
 }

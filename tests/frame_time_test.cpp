@@ -6,6 +6,7 @@
 #include "app/main_loop.h"
 #include "autopilot.h"
 #include "game/bonus.h"
+#include "game/game_rand.h"
 #include "game/levels.h"
 #include "game/play.h"
 #include "game/state.h"
@@ -89,7 +90,7 @@ protected:
     {
         AutopilotDrawOnScreen(swap);
         ResetWorld();
-        srand(1);
+        GameSrand(1);
         swap = AutopilotDrawOffscreen();
         game.inMenu = 0;
         game.panelState = 0;
@@ -179,12 +180,12 @@ TEST_F(LongFrames, ASlowFrameIsPlayedAsItsStepsAndStopsAtALostBall)
                 game.batX = 162;
             }
             World before = Save();
-            srand(7);
+            GameSrand(7);
             Frame(ms);
             World whole = Save();
 
             Restore(before);
-            srand(7);
+            GameSrand(7);
             Uint32 parts[maxFrameParts];
             int count = FrameParts(ms, parts);
             ASSERT_GT(count, 1);

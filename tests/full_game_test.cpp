@@ -1,6 +1,7 @@
 #include "support.h"
 #include "autopilot.h"
 
+#include "game/game_rand.h"
 #include "game/levels.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 static std::vector<Uint64> PlayLevelOne(int* framesPlayed)
 {
     ResetWorld();
-    srand(1);
+    GameSrand(1);
     std::vector<Uint64> checksums;
     Autopilot pilot;
 

@@ -14,11 +14,6 @@
 
 int quitRequested = 0;
 
-// One time unit is 10 ms. No display of today paces the flip, so without a
-// floor a fast machine would run frames too short to move anything: every
-// motion is truncated to whole pixels per frame.
-constexpr Uint32 minimumFrameMs = 10;
-
 // Frames up to this long play as one step, as they always have.
 constexpr Uint32 longestSingleStepMs = 41;
 // A longer frame comes from a slow machine. Played as one step it would

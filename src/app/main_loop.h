@@ -13,6 +13,11 @@ enum LoopResult {
 
 extern int quitRequested;
 
+// One time unit is 10 ms. No display of today paces the flip, so without a
+// floor a fast machine would run frames too short to move anything: every
+// motion is truncated to whole pixels per frame.
+constexpr Uint32 minimumFrameMs = 10;
+
 // Milliseconds to game time units (10 ms), as the frame stores it.
 float FrameDeltaFromMs(int32_t ms);
 

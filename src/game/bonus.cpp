@@ -1,8 +1,7 @@
 #include "game/bonus.h"
 #include "game/extended.h"
+#include "game/game_rand.h"
 #include "game/state.h"
-
-#include <cstdlib>
 
 Debris debrisTable[debrisSlots];
 
@@ -10,9 +9,9 @@ void RollBonus()
 {
     // All three numbers are drawn on every call, so the generator's sequence
     // does not depend on which bonus happens to be running.
-    int wallRoll = rand() % (30 * game.level);
-    int tenRoll = rand() % (20 * game.level);
-    int twentyRoll = rand() % (40 * game.level);
+    int wallRoll = GameRand() % (30 * game.level);
+    int tenRoll = GameRand() % (20 * game.level);
+    int twentyRoll = GameRand() % (40 * game.level);
 
     if (game.wallActive != 0)
         return;

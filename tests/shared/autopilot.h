@@ -6,6 +6,7 @@
 #include "app/clock.h"
 #include "app/main_loop.h"
 #include "game/bonus.h"
+#include "game/game_rand.h"
 #include "game/levels.h"
 #include "game/state.h"
 #include "screens/menu.h"
@@ -183,13 +184,13 @@ inline void AutopilotResetWorld()
     memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
 }
 
-// A fresh world with the C library's generator at its default seed, then
+// A fresh world with the bonus generator at its default seed, then
 // Enter in the menu.
 inline void AutopilotStartGame(RecordedGame& rec)
 {
     rec = RecordedGame{};
     AutopilotResetWorld();
-    srand(1);
+    GameSrand(1);
     AutopilotPress(SDLK_RETURN);
 }
 

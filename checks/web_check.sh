@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The browser version against the desktop one:
+#   checks/web_check.sh [--levels N] [OUT_DIR]
+# builds the site (./build.sh web) and the native frame grabber and
+# autopilot (in build-web-native/), then
+#   - in node: shoot_frames in WebAssembly writes PNGs byte-identical to the
+#     native ones, and the autopilot's replay matches the first N levels of
+#     tests/replay_levels.inc (default 2; 10 is the whole game, some minutes);
+#   - in Debian's Chromium, headless, driven by puppeteer-core (from npm,
+#     installed into the web build's cache, not into the tree) over the site
+#     served by python3 -m http.server on 127.0.0.1: checks/web_page_check.mjs
+#     (no console error, the first frame, the canvas against the native
+#     frames, keys, Escape twice and the restart, a hidden page, touch, and
+#     the screenshots page-1280x800.png and page-390x844.png).
+# OUT_DIR (default build-web/check) keeps the frames and the screenshots.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+cd "$lib_root"
+
+levels=2
+out=build-web/check
+while [ $# -gt 0 ]; do
+    case $1 in
+        --levels) [ $# -ge 2 ] || usage_from_header 2; levels=$2; shift 2 ;;
+        -*) usage_from_header 2 ;;
+        *) out=$1; shift ;;
+    esac
+done
+case $levels in
+    [1-9] | 10) ;;
+    *) usage_from_header 2 ;;
+esac
+
+server_pid=""
+# shellcheck disable=SC2317 # run by the trap
+cleanup() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+# What the native tools and the checks need beyond ./build.sh web's own.
+# npm comes with some builds of node and conflicts with them as a package.
+npm_package=()
+command -v npm >/dev/null 2>&1 || npm_package=(npm)
+if ! install_missing build-essential cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev libpng-dev \
+    libx11-dev "${npm_package[@]}"; then
+    echo "web_check: could not install what the checks need" >&2
+    exit 1
+fi
+
+mkdir -p "$(dirname "$out")"
+echo "web_check: building the site"
+./build.sh web >"$out.build.log" 2>&1 || { tail -n 40 "$out.build.log" >&2; exit 1; }
+echo "web_check: building the native tools"
+{
+    cmake -S . -B build-web-native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRICKFALL_TESTS=OFF &&
+        cmake --build build-web-native -j 2 --target shoot_frames autopilot
+} >"$out.native.log" 2>&1 || { tail -n 40 "$out.native.log" >&2; exit 1; }
+
+rm -rf "$out"
+mkdir -p "$out/native" "$out/wasm"
+export SDL_VIDEODRIVER=dummy NODE_PATH=/usr/share/nodejs
+node_run() { node --no-experimental-fetch "$@"; }
+
+status=0
+build-web-native/tools/shoot_frames "$out/native" >/dev/null
+node_run build-web/node/shoot_frames.js "$out/wasm" >/dev/null
+count=0
+for frame in "$out"/native/*.png; do
+    count=$((count + 1))
+    if ! cmp -s "$frame" "$out/wasm/$(basename "$frame")"; then
+        echo "FAIL the wasm frame $(basename "$frame") differs from the native one"
+        status=1
+    fi
+done
+if [ "$count" -lt 10 ]; then
+    echo "FAIL the native frame grabber wrote $count frames"
+    status=1
+fi
+[ "$status" = 0 ] && echo "ok   shoot_frames in wasm: $count frames byte-identical to native"
+
+start=$SECONDS
+node_run build-web/node/autopilot.js --runs 1 --levels "$levels" --table 2>/dev/null |
+    grep '^ *{ [0-9]' >"$out/replay.txt" || true
+grep '^ *{ [0-9]' tests/replay_levels.inc | sed -n "1,${levels}p" >"$out/replay_expected.txt"
+if [ -s "$out/replay.txt" ] && diff -u "$out/replay_expected.txt" "$out/replay.txt"; then
+    echo "ok   wasm replay of $levels levels matches tests/replay_levels.inc ($((SECONDS - start)) s in node)"
+else
+    echo "FAIL wasm replay of $levels levels differs from tests/replay_levels.inc"
+    status=1
+fi
+
+# puppeteer-core in the cache the web libraries use, not in the tree.
+npm_dir=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}/npm
+if [ ! -e "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
+    mkdir -p "$npm_dir"
+    (cd "$npm_dir" && npm install --no-audit --no-fund --silent puppeteer-core@24) >"$out/npm.log" 2>&1 ||
+        { tail -n 20 "$out/npm.log" >&2; exit 1; }
+fi
+
+python3 -u -m http.server --bind 127.0.0.1 0 -d build-web/site >"$out/server.log" 2>&1 &
+server_pid=$!
+port=""
+for _ in $(seq 1 100); do
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$out/server.log" | sed -n 1p)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+if [ -z "$port" ]; then
+    echo "web_check: the web server did not start" >&2
+    cat "$out/server.log" >&2
+    exit 1
+fi
+NODE_PATH="$npm_dir/node_modules" node checks/web_page_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" \
+    "$out/native" "$out" || status=1
+echo "web_check: screenshots in $out/page-1280x800.png and $out/page-390x844.png"
+exit "$status"

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The web build's size, start-up and cost per frame, for a person to read
+# (no limits are checked):
+#   tools/web_report.sh [LEVELS]
+# Needs what checks/web_check.sh builds (build-web/ and build-web-native/)
+# and its puppeteer-core. Prints
+#   - every file of build-web/site/, raw and gzipped (-9), and the total a
+#     player downloads gzipped;
+#   - the time from the navigation to the first frame drawn, in headless
+#     Chromium over python3 -m http.server on 127.0.0.1, five fresh runs;
+#   - the autopilot's whole-frame cost over LEVELS levels (default 3), in
+#     WebAssembly under node against the native build.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../checks/lib.sh
+. "$(dirname "$0")/../checks/lib.sh"
+cd "$lib_root"
+
+levels=${1:-3}
+case $levels in
+    [1-9] | 10) ;;
+    *) usage_from_header 2 ;;
+esac
+npm_dir=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}/npm
+for need in build-web/site/brickfall.wasm build-web/node/autopilot.js build-web-native/tools/autopilot \
+    "$npm_dir/node_modules/puppeteer-core"; do
+    [ -e "$need" ] || { echo "web_report: $need is missing; run checks/web_check.sh first" >&2; exit 1; }
+done
+
+server_pid=""
+log=$(mktemp)
+# shellcheck disable=SC2317 # run by the trap
+cleanup() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    rm -f "$log"
+}
+trap cleanup EXIT
+
+echo "== download (bytes)"
+total=0
+total_gz=0
+while IFS= read -r file; do
+    raw=$(stat -c %s "$file")
+    gz=$(gzip -9 -c "$file" | wc -c)
+    total=$((total + raw))
+    total_gz=$((total_gz + gz))
+    printf '  %-28s %8d %8d gzipped\n' "${file#build-web/site/}" "$raw" "$gz"
+done < <(find build-web/site -type f | sort)
+printf '  %-28s %8d %8d gzipped (%d KB)\n' "total" "$total" "$total_gz" $((total_gz / 1024))
+
+echo "== first frame (ms from navigation, fresh profile each run)"
+python3 -u -m http.server --bind 127.0.0.1 0 -d build-web/site >"$log" 2>&1 &
+server_pid=$!
+port=""
+for _ in $(seq 1 100); do
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | sed -n 1p)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "web_report: the web server did not start" >&2; exit 1; }
+echo "  $(NODE_PATH="$npm_dir/node_modules" node tools/web_first_frame.mjs "http://127.0.0.1:$port/" \
+    "$(command -v chromium)" 5)"
+
+echo "== cost per frame: autopilot, $levels levels, no flip"
+frames=$(grep '^ *{ [0-9]' tests/replay_levels.inc | sed -n "${levels}p" | cut -d , -f 2 | tr -d ' ')
+per_frame() {
+    local start end
+    start=$(date +%s%N)
+    SDL_VIDEODRIVER=dummy "$@" --runs 1 --levels "$levels" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo "$(((end - start) / 1000000)) ms, $(((end - start) / frames)) ns a frame over $frames frames"
+}
+echo "  native: $(per_frame build-web-native/tools/autopilot)"
+echo "  wasm:   $(NODE_PATH=/usr/share/nodejs per_frame node --no-experimental-fetch build-web/node/autopilot.js)"

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Builds the C libraries the web build links (SDL2, zlib, libpng) into
+# WebAssembly with Debian's emscripten, from Debian's own source packages,
+# and prints the folder they were installed into (its include/ and lib/).
+#   web/build_deps.sh [--print-prefix]
+# The sources come from the same archive the machine installs from: apt is
+# pointed at a sources list, lists and caches of this script's own (the
+# machine's apt configuration is never changed). Everything lands in
+#   ${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}
+# under a name made of the source versions, the compiler's version and this
+# script's own digest, and is reused while those stay the same.
+# --print-prefix prints the folder without building anything.
+# Only what the game needs is compiled: SDL2's core, its events, timer and
+# surfaces, and the emscripten and dummy video drivers, with a hand-written
+# configuration instead of SDL's configure, whose every check would link
+# through emcc (a quarter of an hour).
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../checks/lib.sh
+. "$(dirname "$0")/../checks/lib.sh"
+
+print_only=0
+case ${1:-} in
+    "") ;;
+    --print-prefix) print_only=1 ;;
+    *) usage_from_header 2 ;;
+esac
+
+export EMSDK_PYTHON=/usr/bin/python3
+cache=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}
+jobs=${BRICKFALL_WEB_JOBS:-2}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+
+# apt of our own: the machine's archive of its release, as a source
+# archive. Only the release's own suite: a security or updates archive may
+# list a version whose files its mirror does not keep, and apt would take
+# the version from there.
+aptdir=$cache/apt
+apt_own=(-o Dir::Etc::SourceList="$aptdir/sources.list" -o Dir::Etc::SourceParts="$aptdir/sources.list.d"
+         -o Dir::State::Lists="$aptdir/lists" -o Dir::Cache="$aptdir/cache"
+         -o APT::Sandbox::User=root -o Acquire::Retries=3 -q)
+own_apt() {
+    apt-get "${apt_own[@]}" "$@"
+}
+write_sources() {
+    mkdir -p "$aptdir/sources.list.d" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
+    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg option=""
+    [ -e "$keyring" ] && option="[signed-by=$keyring] "
+    local release
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    # shellcheck disable=SC2016 # apt's own format, not the shell's
+    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' |
+        awk -v opt="$option" -v rel="$release" '$4 == "deb" && $2 == rel { print "deb-src " opt $1 " " $2 " " $3 }' |
+        sort -u >"$aptdir/sources.list.new"
+    if [ ! -s "$aptdir/sources.list.new" ]; then
+        echo "build_deps: apt knows no Debian archive to take the sources from" >&2
+        exit 1
+    fi
+    mv "$aptdir/sources.list.new" "$aptdir/sources.list"
+}
+
+# The newest version the archive has of a source package.
+source_version() {
+    apt-cache "${apt_own[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV | sed -n 1p
+}
+
+sources=(libsdl2 zlib libpng1.6)
+versions=()
+lookup_versions() {
+    versions=()
+    local s v
+    for s in "${sources[@]}"; do
+        v=$(source_version "$s")
+        [ -n "$v" ] || return 1
+        versions+=("$s=$v")
+    done
+}
+
+write_sources
+if ! cmp -s "$aptdir/sources.list" "$aptdir/lists/sources.list" || ! lookup_versions; then
+    own_apt update >"$aptdir/update.log" 2>&1 || { tail -n 20 "$aptdir/update.log" >&2; exit 1; }
+    cp "$aptdir/sources.list" "$aptdir/lists/sources.list"
+    lookup_versions || { echo "build_deps: no source of ${sources[*]} in the archive" >&2; exit 1; }
+fi
+# Read whole: a reader that stops early would end emcc with SIGPIPE, and
+# pipefail would end this script without a word.
+compiler=$(emcc --version 2>/dev/null || true)
+compiler=$(sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p' <<<"$compiler")
+digest=$(sha256sum "$0" "$(dirname "$0")/sdl_config.h" | sha256sum | cut -c 1-12)
+key=$(printf '%s\n' "${versions[@]}" "emcc=$compiler" | sha256sum | cut -c 1-12)-$digest
+prefix=$cache/deps-$key
+if [ "$print_only" = 1 ]; then
+    echo "$prefix"
+    exit 0
+fi
+if [ -e "$prefix/done" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+work=$(mktemp -d "$cache/work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "build_deps: building ${versions[*]} (emcc $compiler) into $prefix" >&2
+rm -rf "$prefix.partial"
+mkdir -p "$prefix.partial/include" "$prefix.partial/lib"
+
+(cd "$work" && own_apt source --download-only "${versions[@]}") >"$work/fetch.log" 2>&1 ||
+    { tail -n 20 "$work/fetch.log" >&2; exit 1; }
+printf '%s\n' "${versions[@]}" >"$prefix.partial/versions"
+for dsc in "$work"/*.dsc; do
+    (cd "$work" && dpkg-source --no-check -x "$dsc") >>"$work/fetch.log" 2>&1 ||
+        { tail -n 20 "$work/fetch.log" >&2; exit 1; }
+done
+source_dir() {
+    find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | sort | sed -n 1p
+}
+
+# Compiles the C files given, several at a time, into $work/obj/$1/.
+compile() {
+    local name=$1
+    shift
+    mkdir -p "$work/obj/$name"
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    printf '%s\n' "$@" | grep '\.c$' | xargs -P "$jobs" -I '{}' sh -c \
+        'emcc $CFLAGS -c "$1" -o "$2/$(echo "$1" | tr / _).o"' _ '{}' "$work/obj/$name"
+}
+archive() {
+    emar rcs "$prefix.partial/lib/$2" "$work/obj/$1"/*.o
+}
+
+flags=(-O2)
+# zlib: every source of the library, none of its examples.
+zsrc=$(source_dir zlib)
+CFLAGS="${flags[*]} -DHAVE_UNISTD_H -DHAVE_STDARG_H" compile zlib \
+    "$zsrc"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
+archive zlib libz.a
+cp "$zsrc"/zlib.h "$zsrc"/zconf.h "$prefix.partial/include/"
+
+# libpng with its default configuration.
+psrc=$(source_dir libpng1.6)
+cp "$psrc"/scripts/pnglibconf.h.prebuilt "$psrc"/pnglibconf.h
+CFLAGS="${flags[*]} -I$prefix.partial/include" compile png \
+    "$psrc"/{png,pngerror,pngget,pngmem,pngpread,pngread,pngrio,pngrtran,pngrutil,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c
+archive png libpng.a
+cp "$psrc"/png.h "$psrc"/pngconf.h "$psrc"/pnglibconf.h "$prefix.partial/include/"
+
+# SDL2: its public headers with our configuration in place of configure's.
+ssrc=$(source_dir libsdl2)
+mkdir -p "$prefix.partial/include/SDL2"
+cp "$ssrc"/include/*.h "$prefix.partial/include/SDL2/"
+cp "$(dirname "$0")/sdl_config.h" "$prefix.partial/include/SDL2/SDL_config.h"
+sdl_files=()
+for dir in . atomic events file libm stdlib thread thread/generic timer timer/unix video video/dummy video/emscripten \
+    video/yuv2rgb cpuinfo misc misc/emscripten loadso/dummy filesystem/emscripten locale locale/emscripten \
+    power render render/software; do
+    sdl_files+=("$ssrc/src/$dir"/*.c)
+done
+CFLAGS="${flags[*]} -I$prefix.partial/include/SDL2 -I$ssrc/src -DUSING_GENERATED_CONFIG_H" compile sdl2 "${sdl_files[@]}"
+archive sdl2 libSDL2.a
+
+rm -rf "$prefix"
+mv "$prefix.partial" "$prefix"
+touch "$prefix/done"
+echo "$prefix"

@@ -1,0 +1,60 @@
+// The game in a browser page. A page may not block, so the loop of the
+// desktop (src/app/main_loop.cpp) becomes one call per display refresh
+// (requestAnimationFrame): it takes every waiting event as the desktop
+// loop does, then draws one frame, unless the last one was drawn less than
+// the floor ago; such a refresh is skipped instead of slept through. The
+// slow-frame and stall rules are the desktop's own (RunFrame): a hidden
+// page, where the browser stops the refreshes, comes back as a stall.
+#include "app/clock.h"
+#include "app/main_loop.h"
+#include "app/startup.h"
+#include "game/state.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+static void EndInPage(int code)
+{
+    EM_ASM(
+        {
+            if (Module['onGameEnded'])
+                Module['onGameEnded']($0);
+        },
+        code);
+}
+
+static void WebFrame()
+{
+    while (SDL_PollEvent(nullptr))
+        MainLoopStep();
+    if (ClockTicks() - game.lastTicks < minimumFrameMs)
+        return;
+    LoopResult result = MainLoopStep();
+    if (result == LoopDrewFrame || result == LoopQuit)
+        EM_ASM({
+            if (Module['onFrameDrawn'])
+                Module['onFrameDrawn']();
+        });
+    if (result == LoopQuit) {
+        emscripten_cancel_main_loop();
+        ShutDown();
+        EndInPage(0);
+    }
+}
+
+// The page's touch controls press the same keys as the keyboard.
+extern "C" EMSCRIPTEN_KEEPALIVE void BrickfallKey(int key, int down)
+{
+    SDL12_InjectKey(key, down);
+}
+
+int main()
+{
+    if (StartUp() != 0) {
+        ShutDown();
+        EndInPage(1);
+        return 1;
+    }
+    emscripten_set_main_loop(WebFrame, 0, 1);
+    return 0;
+}
