@@ -11,7 +11,9 @@
 #     served by python3 -m http.server on 127.0.0.1: checks/web_page_check.mjs
 #     (no console error, the first frame, the canvas against the native
 #     frames, keys, Escape twice and the restart, a hidden page, touch, and
-#     the screenshots page-1280x800.png and page-390x844.png).
+#     the screenshots page-1280x800.png, page-390x844.png and
+#     page-restarted.png, the menu after Escape ended the game and Enter
+#     started it again).
 # OUT_DIR (default build-web/check) keeps the frames and the screenshots.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
@@ -117,5 +119,5 @@ if [ -z "$port" ]; then
 fi
 NODE_PATH="$npm_dir/node_modules" node checks/web_page_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" \
     "$out/native" "$out" || status=1
-echo "web_check: screenshots in $out/page-1280x800.png and $out/page-390x844.png"
+echo "web_check: screenshots in $out/page-1280x800.png, $out/page-390x844.png and $out/page-restarted.png"
 exit "$status"

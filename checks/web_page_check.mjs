@@ -167,8 +167,12 @@ try {
       text: document.getElementById("ended").hidden ? "" : document.getElementById("ended").textContent }));
     report(ended.ended && /Press Enter, click or tap to play again/.test(ended.text),
            "Escape in the menu ends the game and the page says how to restart", ended.text);
-    await page.keyboard.press("Enter");
+    // Held long enough to repeat: the Enter that restarts is not the new
+    // menu's too.
+    await page.keyboard.down("Enter");
     await waitFor(page, () => window.brickfall.ready && window.__clock.waiting() > 0, 30000);
+    await page.keyboard.down("Enter"); // a repeat
+    await page.keyboard.up("Enter");
     const framesBefore = await page.evaluate(() => window.brickfall.frames);
     await steps(page, 40);
     diff = differingPixels(await canvasPixels(page), menu);
@@ -177,6 +181,11 @@ try {
     report(restarted.starts === 2 && restarted.frames === framesBefore + 40 && restarted.noteHidden && diff === 0,
            "Enter starts the game again, afresh",
            `start ${restarted.starts}, frames ${framesBefore} then ${restarted.frames}, ${diff} pixels differ from a first menu`);
+    await page.screenshot({ path: path.join(outDir, "page-restarted.png") });
+    await page.keyboard.press("Enter");
+    await steps(page, 1);
+    diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "play_new_game.png")));
+    report(diff === 0, "the game started again takes the next Enter, as the first did", `${diff} pixels differ`);
     report(problems.length === 0, "no console error, page error or outside request (frame by frame)", problems.join("; "));
     await page.close();
   }
