@@ -4,6 +4,10 @@
 // Start-up up to the loop. Returns 0, or the exit code after printing why it
 // cannot go on.
 int StartUp();
+// Every image and font into assets (app/assets.cpp); 0, or 1 after printing
+// which file failed.
 int LoadAssets();
+// Frees what LoadAssets loaded; safe after a partial load.
+void FreeAssets();
 // Releases every image and font and quits SDL. Safe after a partial start-up.
 void ShutDown();
