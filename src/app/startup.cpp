@@ -80,6 +80,12 @@ int StartUp()
     // Each flip waits for the display's refresh; a player's own setting
     // (0 to draw as fast as possible) stands.
     setenv("SDL12COMPAT_SYNC_TO_VBLANK", "1", 0);
+    // A full-screen game has no window frame to draw. On Wayland, SDL 2 would
+    // still load libdecor, whose GTK plugin opens a connection of its own to
+    // the compositor; when the compositor dies, GTK ends the process with its
+    // own message, racing the display watch's line. A player's own setting
+    // stands.
+    setenv("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0", 0);
     const int driverChosen = IsSet("SDL_VIDEODRIVER");
     if (!driverChosen && WaylandUnreachable()) {
         if (!IsSet("DISPLAY")) {
