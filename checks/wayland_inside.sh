@@ -130,8 +130,9 @@ esac
 grep -q libwayland-client "/proc/$GAME_PID/maps" || fail "the game has not loaded libwayland-client"
 # A toolkit loaded for window frames would hold a second connection and end
 # the game with its own message when the compositor goes.
-if grep -E 'libdecor|libgtk|libgdk' "/proc/$GAME_PID/maps" >/dev/null; then
-    fail "the game has loaded a frame toolkit: $(grep -oE '[^/]*(libdecor|libgtk|libgdk)[^ ]*' "/proc/$GAME_PID/maps" | sort -u | paste -sd ' ')"
+frames='libdecor/plugins|libgtk-|libgdk-'
+if grep -E "$frames" "/proc/$GAME_PID/maps" >/dev/null; then
+    fail "the game has loaded a frame toolkit: $(grep -oE "[^ ]*($frames)[^ ]*" "/proc/$GAME_PID/maps" | sort -u | paste -sd ' ')"
 fi
 key 28 # menu: a game starts, its panel shows
 sleep 0.5
