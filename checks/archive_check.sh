@@ -221,12 +221,8 @@ lintian_step() {
     cat "$so/lintian.txt"
     # Overridden tags show as O:. The one override is for Debian 12's
     # lintian; a lintian that knows the newer Policy calls it unused.
-    # Known and still open: Debian 13's appstreamcli wants a homepage URL,
-    # which the project does not have; Debian 12's lintian does not know
-    # that tag, so it cannot be overridden in the package.
     if grep -E '^[EWIPX]: ' "$so/lintian.txt" |
-        grep -vE '^I: brickfall source: unused-override newer-standards-version' |
-        grep -vE '^W: brickfall: appstream-metadata-validation-failed'; then
+        grep -vE '^I: brickfall source: unused-override newer-standards-version'; then
         echo "lintian has the tags above"
         rc=1
     fi
