@@ -69,13 +69,7 @@ install_missing "${need[@]}" || { echo "FAIL: could not install ${need[*]}"; exi
 if [ -z "$deb" ]; then
     echo "== building the package from HEAD ($(git -C "$root" rev-parse --short HEAD))"
     t0=$(date +%s)
-    mkdir -p "$work/src"
-    copy_commit "$work/src"
-    apt_run build-dep -y "$work/src" >"$work/build-dep.log" 2>&1 ||
-        { tail -20 "$work/build-dep.log"; exit 1; }
-    (cd "$work/src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
-        { tail -40 "$work/build.log"; echo "FAIL: the package did not build"; exit 1; }
-    deb=$(ls "$work"/brickfall_*.deb)
+    deb=$(build_package "$work") || { echo "FAIL: the package did not build"; exit 1; }
     echo "built $(basename "$deb") in $(($(date +%s) - t0)) s"
 fi
 [ -f "$deb" ] || { echo "no package $deb"; exit 1; }

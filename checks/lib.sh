@@ -15,6 +15,14 @@
 #   copy_commit DEST             the committed tree (HEAD) into DEST; a tree
 #                                without git is copied as it is, minus its
 #                                build folders
+#   build_package DIR            the binary package of the committed tree,
+#                                built in DIR (without its test suite) after
+#                                installing its Build-Depends; prints the
+#                                .deb's path, the logs' tail on failure
+#   serve_site LOG               serve build-web/site on 127.0.0.1 with
+#                                python3 -m http.server, logging to LOG; sets
+#                                server_pid and port (fails when it has no
+#                                port within 10 s); the caller stops it
 #
 # Nothing here exits on its own failure but usage_from_header: every caller
 # says what a failure means in its own words.
@@ -66,4 +74,27 @@ copy_commit() {
     else
         tar -C "$lib_root" --exclude='./build*' -cf - . | tar -x -C "$dest"
     fi
+}
+
+build_package() {
+    local dir=$1
+    copy_commit "$dir/src"
+    apt_run build-dep -y "$dir/src" >"$dir/build-dep.log" 2>&1 ||
+        { tail -20 "$dir/build-dep.log" >&2; return 1; }
+    (cd "$dir/src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b) >"$dir/build.log" 2>&1 ||
+        { tail -40 "$dir/build.log" >&2; return 1; }
+    ls "$dir"/brickfall_*.deb
+}
+
+serve_site() {
+    local log=$1 _
+    python3 -u -m http.server --bind 127.0.0.1 0 -d "$lib_root/build-web/site" >"$log" 2>&1 &
+    server_pid=$!
+    port=""
+    for _ in $(seq 1 100); do
+        port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | sed -n 1p)
+        [ -z "$port" ] || return 0
+        sleep 0.1
+    done
+    return 1
 }

@@ -48,12 +48,7 @@ trap cleanup EXIT
 if [ -z "$deb" ]; then
     install_missing debootstrap build-essential debhelper dpkg-dev git || exit 1
     echo "== building the package from HEAD ($(git -C "$root" rev-parse --short HEAD))"
-    copy_commit "$work/src"
-    apt_run build-dep -y "$work/src" >"$work/build-dep.log" 2>&1 ||
-        { tail -20 "$work/build-dep.log"; exit 1; }
-    (cd "$work/src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
-        { tail -40 "$work/build.log"; echo "FAIL: the package did not build"; exit 1; }
-    deb=$(ls "$work"/brickfall_*.deb)
+    deb=$(build_package "$work") || { echo "FAIL: the package did not build"; exit 1; }
 else
     install_missing debootstrap || exit 1
 fi

@@ -100,19 +100,11 @@ fi
 npm_dir=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}/npm
 if [ ! -e "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
     mkdir -p "$npm_dir"
-    (cd "$npm_dir" && npm install --no-audit --no-fund --silent puppeteer-core@24) >"$out/npm.log" 2>&1 ||
+    (cd "$npm_dir" && npm install --no-audit --no-fund --loglevel=error puppeteer-core@24) >"$out/npm.log" 2>&1 ||
         { tail -n 20 "$out/npm.log" >&2; exit 1; }
 fi
 
-python3 -u -m http.server --bind 127.0.0.1 0 -d build-web/site >"$out/server.log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 1 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$out/server.log" | sed -n 1p)
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-if [ -z "$port" ]; then
+if ! serve_site "$out/server.log"; then
     echo "web_check: the web server did not start" >&2
     cat "$out/server.log" >&2
     exit 1

@@ -51,15 +51,7 @@ done < <(find build-web/site -type f | sort)
 printf '  %-28s %8d %8d gzipped (%d KB)\n' "total" "$total" "$total_gz" $((total_gz / 1024))
 
 echo "== first frame (ms from navigation, fresh profile each run)"
-python3 -u -m http.server --bind 127.0.0.1 0 -d build-web/site >"$log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 1 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | sed -n 1p)
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "web_report: the web server did not start" >&2; exit 1; }
+serve_site "$log" || { echo "web_report: the web server did not start" >&2; exit 1; }
 echo "  $(NODE_PATH="$npm_dir/node_modules" node tools/web_first_frame.mjs "http://127.0.0.1:$port/" \
     "$(command -v chromium)" 5)"
 
