@@ -2,8 +2,6 @@
 // src/app/startup.cpp (whose display handling is X11's): SDL, the video
 // mode, and the images and fonts of src/app/assets.cpp.
 #include "app/startup.h"
-#include "app/main_loop.h"
-#include "game/bonus.h"
 #include "game/state.h"
 
 #include <SDL.h>
@@ -28,12 +26,5 @@ int StartUp()
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());
         return 1;
     }
-    if (LoadAssets() != 0)
-        return 1;
-    for (Debris& d : debrisTable) {
-        d.x = 0.0f;
-        d.y = 0.0f;
-    }
-    quitRequested = 0;
-    return 0;
+    return FinishStartUp();
 }

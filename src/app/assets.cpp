@@ -1,6 +1,8 @@
 // Every image and font the game draws with, loaded from GFX/ relative to
 // the working directory; shared by the desktop's and the browser's start-up.
 #include "app/startup.h"
+#include "app/main_loop.h"
+#include "game/bonus.h"
 #include "game/state.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
@@ -62,6 +64,18 @@ int LoadAssets()
     SDL_SetColorKey(assets.panelImage, SDL_SRCCOLORKEY, 0);
     SDL_SetColorKey(assets.brickImages[0], SDL_SRCCOLORKEY, 0);
     SDL_SetColorKey(assets.brickLayer, SDL_SRCCOLORKEY, 0);
+    return 0;
+}
+
+int FinishStartUp()
+{
+    if (LoadAssets() != 0)
+        return 1;
+    for (Debris& d : debrisTable) {
+        d.x = 0.0f;
+        d.y = 0.0f;
+    }
+    quitRequested = 0;
     return 0;
 }
 

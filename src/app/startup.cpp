@@ -1,9 +1,7 @@
 #include "app/startup.h"
 #include "app/display_watch.h"
-#include "app/main_loop.h"
 #include "app/screen_fit.h"
 #include "app/wayland_watch.h"
-#include "game/bonus.h"
 #include "game/state.h"
 
 #include <cstdio>
@@ -128,12 +126,5 @@ int StartUp()
     FillBareScreen();
     StartWaylandWatch();
     StartDisplayWatch();
-    if (LoadAssets() != 0)
-        return 1;
-    for (Debris& d : debrisTable) {
-        d.x = 0.0f;
-        d.y = 0.0f;
-    }
-    quitRequested = 0;
-    return 0;
+    return FinishStartUp();
 }

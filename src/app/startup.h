@@ -7,6 +7,11 @@ int StartUp();
 // Every image and font into assets (app/assets.cpp); 0, or 1 after printing
 // which file failed.
 int LoadAssets();
+// The rest of start-up once the screen is open, the same on the desktop and
+// in the browser (where a game ended by Escape starts again in the same
+// module): LoadAssets, and the debris and the quit request as at a first
+// start. 0, or 1 after printing why.
+int FinishStartUp();
 // Frees what LoadAssets loaded; safe after a partial load.
 void FreeAssets();
 // Releases every image and font and quits SDL. Safe after a partial start-up.
