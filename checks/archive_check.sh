@@ -235,7 +235,8 @@ autopkgtest_step() {
     autopkgtest -o "$so/autopkgtest" "$so/brickfall_${version}_$arch.deb" \
         "$work/new/brickfall_$version.dsc" -- unshare -t "$cache/$suite-minbase-$arch.tar.gz" \
         >"$so/autopkgtest.log" 2>&1 || rc=$?
-    grep -E '^(menu-entry|no-display|damaged-image|bat at|menu:|after Enter|exit code)' "$so/autopkgtest.log" || true
+    # What each test saw, then autopkgtest's own summary, once.
+    grep -E -A1 '^(bat at|menu:|after Enter|exit code)' "$so/autopkgtest.log" | grep -v '^--$' || true
     cat "$so/autopkgtest/summary" 2>/dev/null || true
     [ "$rc" = 0 ] || tail -30 "$so/autopkgtest.log"
     return "$rc"
@@ -248,7 +249,7 @@ piuparts_step() {
         -b "$cache/$suite-minbase-$arch.tar.gz" \
         --bindmount="$so/old-repo" --extra-repo="deb [trusted=yes] file://$so/old-repo ./" \
         -l "$so/piuparts.log" "$so/brickfall_${version}_$arch.deb" >/dev/null 2>&1 || rc=$?
-    grep -E 'INFO: (PASS|FAIL)|upgraded, |Get:.*brickfall' "$so/piuparts.log" | sed 's/^[0-9ms.]* //'
+    grep -E 'INFO: (PASS|FAIL)|upgraded, |Get:.* brickfall (amd64 )?[0-9]' "$so/piuparts.log" | sed 's/^[0-9ms.]* //'
     [ "$rc" = 0 ] || tail -30 "$so/piuparts.log"
     return "$rc"
 }
