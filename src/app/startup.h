@@ -8,9 +8,8 @@ int StartUp();
 // which file failed.
 int LoadAssets();
 // The rest of start-up once the screen is open, the same on the desktop and
-// in the browser (where a game ended by Escape starts again in the same
-// module): LoadAssets, and the debris and the quit request as at a first
-// start. 0, or 1 after printing why.
+// in the browser: LoadAssets, then the debris and the quit request as a new
+// game expects them. 0, or 1 after printing why.
 int FinishStartUp();
 // Frees what LoadAssets loaded; safe after a partial load.
 void FreeAssets();
