@@ -110,7 +110,7 @@ fi
 if [ "$mode" = web ]; then
     # The libraries once, into a cache outside the tree; then the site.
     export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
-    deps=$(web/build_deps.sh)
+    deps=$(libs/sdl12web/build_deps.sh)
     emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBRICKFALL_WEB_DEPS="$deps" >/dev/null
     cmake --build build-web -j "$(nproc)"
     echo "build.sh: the site is in build-web/site/; to play it here, serve it with"

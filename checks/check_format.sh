@@ -34,7 +34,7 @@ if [ $# -gt 0 ]; then
 elif git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 else
-    mapfile -t files < <(find src tests tools -name '*.cpp' -o -name '*.h' | sort)
+    mapfile -t files < <(find src platform libs support tests tools -name '*.cpp' -o -name '*.h' | sort)
 fi
 
 unformatted=()

@@ -28,9 +28,9 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tests/*.cpp' 'tools/*.cpp' | grep -v '^tools/fuzz/')
+    mapfile -t files < <(git ls-files -- 'src/*.cpp' 'platform/desktop/*.cpp' 'support/*.cpp' 'tests/*.cpp' 'tools/*.cpp' | grep -v '^tools/fuzz/')
 else
-    mapfile -t files < <(find src tests tools -name '*.cpp' -not -path 'tools/fuzz/*' | sort)
+    mapfile -t files < <(find src platform/desktop support tests tools -name '*.cpp' -not -path 'tools/fuzz/*' | sort)
 fi
 
 jobs=${TIDY_JOBS:-2}

@@ -13,7 +13,7 @@ class Bonus : public testing::Test {
 protected:
     void SetUp() override
     {
-        ResetWorld();
+        StartTestWorld();
         game.score = 50;
     }
 };

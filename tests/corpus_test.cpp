@@ -1,5 +1,5 @@
 // Replays the committed image corpus and the game's own images through the
-// same path the fuzzer drives (tests/shared/image_path.cpp). The replay runs
+// same path the fuzzer drives (support/image_path.cpp). The replay runs
 // in a child process under alarm(), so a decoder that spins for ever fails
 // the test instead of hanging the suite; the parent does the checking.
 #include "image_path.h"

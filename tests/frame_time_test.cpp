@@ -89,7 +89,7 @@ protected:
     void SetUp() override
     {
         AutopilotDrawOnScreen(swap);
-        ResetWorld();
+        StartTestWorld();
         GameSrand(1);
         swap = AutopilotDrawOffscreen();
         game.inMenu = 0;

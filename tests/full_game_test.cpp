@@ -11,7 +11,7 @@
 // From the menu through level 1 on the real loop, as a player would.
 static std::vector<Uint64> PlayLevelOne(int* framesPlayed)
 {
-    ResetWorld();
+    StartTestWorld();
     GameSrand(1);
     std::vector<Uint64> checksums;
     Autopilot pilot;

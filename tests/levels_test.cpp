@@ -7,7 +7,7 @@
 
 class Levels : public testing::Test {
 protected:
-    void SetUp() override { ResetWorld(); }
+    void SetUp() override { StartTestWorld(); }
 };
 
 TEST_F(Levels, EveryMapHasItsBrickCountAndHitTotalAndStaysBetweenTheWalls)

@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "app/main_loop.h"
+#include "game/flow.h"
 #include "game/state.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 class MainLoop : public testing::Test {
 protected:
-    void SetUp() override { ResetWorld(); }
+    void SetUp() override { StartTestWorld(); }
 };
 
 struct Flags {
@@ -47,7 +48,7 @@ TEST_F(MainLoop, EnterAndEscapeMoveBetweenTheStates)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ResetWorld();
+        StartTestWorld();
         game.inMenu = row.before.inMenu;
         game.panelState = row.before.panelState;
         game.gameCompleted = row.before.gameCompleted;
@@ -177,7 +178,7 @@ TEST_F(MainLoop, NoFrameIsMeasuredShorterThanTenMilliseconds)
     const Row rows[] = { { 0, 10, 1.0f }, { 3, 7, 1.0f },    { 10, 0, 1.0f },
                          { 25, 0, 2.5f }, { 250, 0, 25.0f }, { 1000, 0, 1.6f } };
     for (const Row& row : rows) {
-        ResetWorld();
+        StartTestWorld();
         manualClock.now = row.now;
         RunFrame();
         EXPECT_EQ(manualClock.slept, row.slept) << row.now;

@@ -14,7 +14,7 @@ class Play : public testing::Test {
 protected:
     void SetUp() override
     {
-        ResetWorld();
+        StartTestWorld();
         game.inMenu = 0;
         game.panelState = 0;
         game.score = 5;

@@ -1,4 +1,4 @@
-#include "app/screen_fit.h"
+#include "desktop/screen_fit.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

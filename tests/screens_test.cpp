@@ -37,7 +37,7 @@ class Screens : public testing::Test {
 protected:
     void SetUp() override
     {
-        ResetWorld();
+        StartTestWorld();
         SDL_FillRect(assets.screen, nullptr, 0);
     }
 };

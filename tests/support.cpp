@@ -3,6 +3,7 @@
 
 #include "app/clock.h"
 #include "app/main_loop.h"
+#include "platform.h"
 #include "game/bonus.h"
 #include "game/levels.h"
 #include "game/state.h"
@@ -23,7 +24,7 @@ void EnsureGameStarted()
     started = true;
 }
 
-void ResetWorld()
+void StartTestWorld()
 {
     EnsureGameStarted();
     AutopilotResetWorld();

@@ -10,9 +10,9 @@
 
 // Runs the game's start-up once; every later call is a no-op.
 void EnsureGameStarted();
-// Back to the state at process start: game record, field, debris, menu
-// wave, event queue, keyboard, and the manual clock at tick 0.
-void ResetWorld();
+// The game started, its world reset (ResetWorld) and the manual clock at
+// tick 0: every test begins as a freshly started game.
+void StartTestWorld();
 
 // Draws frames through the real loop until one is drawn; returns what the
 // last pass did.

@@ -11,6 +11,10 @@
 // Ctrl+C stops it. Run it from the repository root, where GFX/ is.
 #include "autopilot.h"
 
+#include "game/flow.h"
+#include "game/state.h"
+#include "platform.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

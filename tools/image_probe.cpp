@@ -1,7 +1,7 @@
 // Measures what the files a hostile probe puts in GFX/ cost the game's
 // start-up, in time and memory:
 //   image_probe GAME [GAME...]
-// For each file (tests/shared/png_files.h makes them) every GAME given is
+// For each file (support/png_files.h makes them) every GAME given is
 // started headless in a copy of GFX/ where the file stands in for the
 // background and the wall image is missing, so start-up ends by itself
 // right after the file: with the missing wall when the file loaded, or

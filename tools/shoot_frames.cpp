@@ -6,6 +6,7 @@
 
 #include "game/bonus.h"
 #include "game/levels.h"
+#include "platform.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,6 +7,10 @@
 // repository root, where GFX/ is.
 #include "autopilot.h"
 
+#include "game/flow.h"
+#include "game/state.h"
+#include "platform.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

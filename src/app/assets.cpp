@@ -1,11 +1,13 @@
-// Every image and font the game draws with, loaded from GFX/ relative to
-// the working directory; shared by the desktop's and the browser's start-up.
-#include "app/startup.h"
-#include "app/main_loop.h"
+// The screen and every image and font the game draws with, loaded from
+// GFX/ relative to the working directory: the part of start-up that every
+// target shares.
+#include "app/assets.h"
 #include "game/bonus.h"
+#include "game/flow.h"
 #include "game/state.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
+#include "platform.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -65,6 +67,20 @@ int LoadAssets()
     SDL_SetColorKey(assets.brickImages[0], SDL_SRCCOLORKEY, 0);
     SDL_SetColorKey(assets.brickLayer, SDL_SRCCOLORKEY, 0);
     return 0;
+}
+
+SDL_Surface* OpenGameScreen()
+{
+    assets.screen = SDL_SetVideoMode(gameScreenWidth, gameScreenHeight, gameScreenBits,
+                                     SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
+    SDL_WM_SetCaption(gameCaption, "");
+    return assets.screen;
+}
+
+int ScreenFailed()
+{
+    printf("%s: %s\n", screenFailure, SDL_GetError());
+    return 1;
 }
 
 int FinishStartUp()

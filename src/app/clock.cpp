@@ -1,7 +1,5 @@
 #include "app/clock.h"
 
-ManualClock manualClock;
-
 Uint32 ClockTicks()
 {
     if (manualClock.enabled)

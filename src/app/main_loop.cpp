@@ -2,17 +2,13 @@
 #include "app/clock.h"
 #include "game/bonus.h"
 #include "game/extended.h"
+#include "game/flow.h"
 #include "game/levels.h"
 #include "game/play.h"
 #include "game/state.h"
-#include "gfx/font.h"
 #include "screens/hud.h"
 #include "screens/layers.h"
 #include "screens/menu.h"
-
-#include <cstdio>
-
-int quitRequested = 0;
 
 // Frames up to this long play as one step, as they always have.
 constexpr Uint32 longestSingleStepMs = 41;
@@ -32,8 +28,6 @@ static_assert(static_cast<Uint32>(maxFrameParts) * slowFrameStepMs >= stallMs,
               "a frame up to the stall limit needs more parts than maxFrameParts");
 static_assert(stallPlayedAsMs <= longestSingleStepMs, "a stall must play as one step");
 static_assert(slowFrameStepMs <= longestSingleStepMs, "a frame too long for one step must split into several");
-
-Uint32 playedFrameMs = 0;
 
 float FrameDeltaFromMs(int32_t ms)
 {
@@ -87,69 +81,10 @@ static void PlayStepsOfFrame()
 
 void HandleKeyDown(SDLKey key)
 {
-    if (key == SDLK_ESCAPE) {
-        if (game.inMenu == 1)
-            quitRequested = 1;
-        else
-            ReturnToMenu();
-        return;
-    }
-    if (key != SDLK_RETURN)
-        return;
-    // Each test reads the flags as the ones before it left them.
-    if (game.inMenu == 1 && game.panelState == panelNone) {
-        game.inMenu = 0;
-        game.newGameRequested = 1;
-    }
-    if (game.inMenu == 1 && game.panelState == panelResult) {
-        game.panelState = panelNone;
-        game.gameCompleted = 0;
-    }
-    if (game.panelState == panelReady)
-        game.panelState = panelNone;
-    if (game.panelState == panelResult)
-        game.panelState = panelNone;
-}
-
-void ReturnToMenu()
-{
-    game.inMenu = 1;
-    game.level = 1;
-    game.levelSetupPending = 1;
-    game.panelState = panelNone;
-    game.batX = 160;
-    game.ballX = 170;
-    game.ballY = 370;
-    game.ballDX = -2;
-    game.ballDY = -2;
-    game.lives = 3;
-    game.score = 0;
-}
-
-void StartNewGame()
-{
-    game.inMenu = 0;
-    game.wallActive = 0;
-    game.wallTimer = 1500;
-    game.bonus10Shown = 0;
-    game.bonus10Timer = 200;
-    game.bonus20Shown = 0;
-    game.bonus20Timer = 200;
-    game.level = 1;
-    game.levelSetupPending = 1;
-    game.bricksLeft = 0;
-    game.debrisCount = 0;
-    game.lives = 3;
-    game.panelState = panelReady;
-    game.batX = 250;
-    game.ballX = 170;
-    game.gamePlayed = 1;
-    game.ballY = 370;
-    game.ballDX = -2;
-    game.brickLayerDirty = 1;
-    game.ballDY = -2;
-    game.score = 0;
-    game.newGameRequested = 0;
+    if (key == SDLK_ESCAPE)
+        PressEscape();
+    else if (key == SDLK_RETURN)
+        PressEnter();
 }
 
 void PlayFrame()
@@ -217,13 +152,4 @@ void MainLoop()
 {
     while (MainLoopStep() != LoopQuit) {
     }
-}
-
-int RunGame()
-{
-    int code = StartUp();
-    if (code == 0)
-        MainLoop();
-    ShutDown();
-    return code;
 }

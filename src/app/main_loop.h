@@ -1,6 +1,5 @@
-// Start-up, the main loop and the moves between menu, panels and play.
+// The main loop: one event or one frame at a time, and the frame's length.
 #pragma once
-#include "app/startup.h"
 #include <SDL.h>
 #include <cstdint>
 
@@ -10,8 +9,6 @@ enum LoopResult {
     LoopDrewFrame,    // the queue was empty, so it drew a frame
     LoopQuit,         // it drew the last frame; the loop ends
 };
-
-extern int quitRequested;
 
 // One time unit is 10 ms. No display of today paces the flip, so without a
 // floor a fast machine would run frames too short to move anything: every
@@ -35,14 +32,12 @@ Uint32 PlayedFrameMs(Uint32 elapsedMs);
 constexpr int maxFrameParts = 16;
 int FrameParts(Uint32 ms, Uint32 parts[maxFrameParts]);
 
+// Enter and Escape go to the game's flow (game/flow.h); other keys are only
+// read as held, by RunFrame.
 void HandleKeyDown(SDLKey key);
-void ReturnToMenu();
-void StartNewGame();
 void RunFrame();
 void PlayFrame();
 
 LoopResult MainLoopStep();
+// MainLoopStep until it returns LoopQuit, for a target whose main may block.
 void MainLoop();
-
-// The whole program: start-up, the loop, shut-down. Returns the exit code.
-int RunGame();

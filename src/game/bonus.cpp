@@ -3,8 +3,6 @@
 #include "game/game_rand.h"
 #include "game/state.h"
 
-Debris debrisTable[debrisSlots];
-
 void RollBonus()
 {
     // All three numbers are drawn on every call, so the generator's sequence

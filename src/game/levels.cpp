@@ -201,9 +201,6 @@ static constexpr bool BricksOnlyBetweenTheWalls()
 }
 static_assert(BricksOnlyBetweenTheWalls(), "a level has a brick outside the playfield's columns");
 
-LevelMap workingMap;
-BrickTable brickTable;
-
 void StartLevel()
 {
     if (game.levelSetupPending != 1)

@@ -7,7 +7,6 @@
 #include <cmath>
 
 const char scrollText[scrollLength + 1] = "PRESS ENTER";
-double scrollPhase[scrollLength];
 
 const RatingRow ratingTable[ratingRows] = {
     { 0, 20, "WHAT WAS THAT?!" },

@@ -1,10 +1,12 @@
-#include "app/screen_fit.h"
+#include "desktop/screen_fit.h"
+
+#include "platform.h"
 
 #include <SDL.h>
 #include <cstdlib>
 
-static const int pictureWidth = 640;
-static const int pictureHeight = 400;
+static const int pictureWidth = gameScreenWidth;
+static const int pictureHeight = gameScreenHeight;
 
 int ScaleIsWhole(int screenWidth, int screenHeight)
 {

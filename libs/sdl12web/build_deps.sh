@@ -2,7 +2,7 @@
 # Builds the C libraries the web build links (SDL2, zlib, libpng) into
 # WebAssembly with Debian's emscripten, from Debian's own source packages,
 # and prints the folder they were installed into (its include/ and lib/).
-#   web/build_deps.sh [--print-prefix]
+#   libs/sdl12web/build_deps.sh [--print-prefix]
 # The sources come from the same archive the machine installs from: apt is
 # pointed at a sources list, lists and caches of this script's own (the
 # machine's apt configuration is never changed). Everything lands in
@@ -16,7 +16,7 @@
 # through emcc (a quarter of an hour).
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=../checks/lib.sh
-. "$(dirname "$0")/../checks/lib.sh"
+. "$(dirname "$0")/../../checks/lib.sh"
 
 print_only=0
 case ${1:-} in

@@ -5,15 +5,12 @@
 
 #include "app/clock.h"
 #include "app/main_loop.h"
-#include "game/bonus.h"
-#include "game/game_rand.h"
-#include "game/levels.h"
+#include "app/world.h"
+#include "game/flow.h"
 #include "game/state.h"
-#include "screens/menu.h"
 
 #include <SDL.h>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 struct Autopilot {
@@ -160,37 +157,18 @@ struct RecordedGame {
     int finished = 0; // 1 once the menu shows the end-of-game panel
 };
 
-// Back to the state at process start: game record, field, debris, menu
-// wave, event queue, keyboard, and the manual clock at tick 0.
+// A fresh world (ResetWorld) on the manual clock at tick 0.
 inline void AutopilotResetWorld()
 {
-    game = GameState{};
-    memset(&workingMap, 0, sizeof workingMap);
-    memset(&brickTable, 0, sizeof brickTable);
-    memset(debrisTable, 0, sizeof debrisTable);
-    memset(scrollPhase, 0, sizeof scrollPhase);
-    SDL_FillRect(assets.brickLayer, nullptr, 0);
-    playedFrameMs = 0;
-    manualClock = ManualClock{};
+    ResetWorld();
     manualClock.enabled = 1;
-    // SDL turns Ctrl+C into a quit event only when the queue is next read,
-    // which may well be this drain: a quit found here must survive it, or a
-    // tool interrupted before its first frame plays on.
-    quitRequested = 0;
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        if (event.type == SDL_QUIT)
-            quitRequested = 1;
-    memset(SDL_GetKeyState(nullptr), 0, SDLK_LAST);
 }
 
-// A fresh world with the bonus generator at its default seed, then
-// Enter in the menu.
+// A fresh world, then Enter in the menu.
 inline void AutopilotStartGame(RecordedGame& rec)
 {
     rec = RecordedGame{};
     AutopilotResetWorld();
-    GameSrand(1);
     AutopilotPress(SDLK_RETURN);
 }
 

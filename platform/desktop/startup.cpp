@@ -1,8 +1,11 @@
-#include "app/startup.h"
-#include "app/display_watch.h"
-#include "app/screen_fit.h"
-#include "app/wayland_watch.h"
+// The desktop's start-up and shut-down: SDL 1.2 (sdl12-compat over SDL 2)
+// on X11 or Wayland, with the game's own handling of a display that cannot
+// be found or goes away.
+#include "desktop/display_watch.h"
+#include "desktop/screen_fit.h"
+#include "desktop/wayland_watch.h"
 #include "game/state.h"
+#include "platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +58,13 @@ static void PrintNoDisplay()
     const char* x11 = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     if (IsSet("DISPLAY") && IsSet("WAYLAND_DISPLAY"))
-        printf("Unable to set 640x400 video: cannot open display %s nor Wayland display %s\n", x11, wayland);
+        printf("%s: cannot open display %s nor Wayland display %s\n", screenFailure, x11, wayland);
     else if (IsSet("DISPLAY"))
-        printf("Unable to set 640x400 video: cannot open display %s\n", x11);
+        printf("%s: cannot open display %s\n", screenFailure, x11);
     else if (IsSet("WAYLAND_DISPLAY"))
-        printf("Unable to set 640x400 video: cannot open Wayland display %s\n", wayland);
+        printf("%s: cannot open Wayland display %s\n", screenFailure, wayland);
     else
-        printf("Unable to set 640x400 video: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        printf("%s: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n", screenFailure);
 }
 
 // Without XDG_RUNTIME_DIR no Wayland display can be found by name, and
@@ -116,13 +119,10 @@ int StartUp()
     ChooseScaleMethod();
     ChooseWaylandRenderer();
     HoldStandardError();
-    assets.screen = SDL_SetVideoMode(640, 400, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
-    SDL_WM_SetCaption("Brickfall - send feedback to the Brickfall team", "");
-    ReleaseStandardError(assets.screen != nullptr);
-    if (!assets.screen) {
-        printf("Unable to set 640x400 video: %s\n", SDL_GetError());
-        return 1;
-    }
+    const SDL_Surface* screen = OpenGameScreen();
+    ReleaseStandardError(screen != nullptr);
+    if (screen == nullptr)
+        return ScreenFailed();
     FillBareScreen();
     StartWaylandWatch();
     StartDisplayWatch();

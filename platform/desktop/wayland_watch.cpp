@@ -1,4 +1,4 @@
-#include "app/wayland_watch.h"
+#include "desktop/wayland_watch.h"
 
 #include <SDL.h>
 #include <atomic>

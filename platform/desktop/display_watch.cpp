@@ -1,4 +1,5 @@
-#include "app/display_watch.h"
+#include "desktop/display_watch.h"
+#include "platform.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -85,7 +86,12 @@ static int OnDisplayError(Display* display, XErrorEvent* event)
                  event->request_code, event->minor_code);
     else
         snprintf(reason, sizeof reason, "X error %s (request %d.%d)", text, event->request_code, event->minor_code);
-    EndWithLine(displayWatch.settingMode.load() ? "Unable to set 640x400 video: " : "Lost the display: ", reason);
+    if (displayWatch.settingMode.load()) {
+        char failure[64];
+        snprintf(failure, sizeof failure, "%s: ", screenFailure);
+        EndWithLine(failure, reason);
+    }
+    EndWithLine("Lost the display: ", reason);
 }
 
 // Whether one of the process's X connections has been hung up by the

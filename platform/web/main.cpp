@@ -1,5 +1,5 @@
-// The game in a browser page. A page may not block, so the loop of the
-// desktop (src/app/main_loop.cpp) becomes one call per display refresh
+// The game in a browser page. A page may not block, so the core's loop
+// (MainLoop in src/app/main_loop.cpp) becomes one call per display refresh
 // (requestAnimationFrame): it takes every waiting event as the desktop
 // loop does, then draws one frame, unless the last one was drawn less than
 // the floor ago; such a refresh is skipped instead of slept through. The
@@ -7,8 +7,8 @@
 // page, where the browser stops the refreshes, comes back as a stall.
 #include "app/clock.h"
 #include "app/main_loop.h"
-#include "app/startup.h"
 #include "game/state.h"
+#include "platform.h"
 
 #include <SDL.h>
 #include <emscripten.h>

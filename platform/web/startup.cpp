@@ -1,0 +1,25 @@
+// The browser's start-up and shut-down: SDL (the SDL 1.2 layer of
+// libs/sdl12web), the screen, and the images and fonts every target loads.
+#include "game/state.h"
+#include "platform.h"
+
+#include <SDL.h>
+#include <cstdio>
+
+void ShutDown()
+{
+    FreeAssets();
+    assets.screen = nullptr;
+    SDL_Quit();
+}
+
+int StartUp()
+{
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
+        printf("Unable to init SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (OpenGameScreen() == nullptr)
+        return ScreenFailed();
+    return FinishStartUp();
+}

@@ -1,4 +1,0 @@
-#include "game/state.h"
-
-GameState game;
-Assets assets;

@@ -1,6 +1,0 @@
-#include "app/main_loop.h"
-
-int main(int, char**)
-{
-    return RunGame();
-}
