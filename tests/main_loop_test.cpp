@@ -4,6 +4,7 @@
 #include "app/main_loop.h"
 #include "game/flow.h"
 #include "game/state.h"
+#include "screens/block_font.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -414,4 +415,64 @@ TEST_F(MainLoop, TheFrameThatFindsEveryLevelClearedShowsTheCompletionPanel)
     HandleKeyDown(SDLK_RETURN);
     EXPECT_EQ(game.gameCompleted, 0);
     EXPECT_EQ(game.inMenu, 1);
+}
+
+// P stops the game where it stands; nothing moves and no frame is drawn
+// however long the pause, and the frame after it plays as a stall: the
+// ball moves a stall's step, no life is lost.
+TEST_F(MainLoop, PausePlaysNoFramesAndResumesAsAStall)
+{
+    game.inMenu = 0;
+    game.newGameRequested = 0;
+    game.levelSetupPending = 0;
+    game.panelState = panelNone;
+    game.brickLayerDirty = 0;
+    game.ballX = 300;
+    game.ballY = 200;
+    game.ballDX = 2;
+    game.ballDY = 2;
+    manualClock.now = 16;
+    ASSERT_EQ(RunUntilFrame(), LoopDrewFrame);
+    const int ballX = game.ballX, ballY = game.ballY, lives = game.lives;
+
+    for (SDLKey key : { SDLK_p, SDLK_PAUSE }) {
+        SCOPED_TRACE(key);
+        PushKey(key);
+        EXPECT_EQ(MainLoopStep(), LoopHandledEvent);
+        EXPECT_EQ(gamePaused, 1);
+        manualClock.now += 10000;
+        EXPECT_EQ(MainLoopStep(), LoopPaused);
+        EXPECT_EQ(game.ballX, ballX);
+        EXPECT_EQ(game.ballY, ballY);
+        EXPECT_TRUE(ShowsBlockText(BlockTextCenterX("PAUSED", 323), 184, "PAUSED"));
+        PushKey(key);
+        EXPECT_EQ(MainLoopStep(), LoopHandledEvent);
+        EXPECT_EQ(gamePaused, 0);
+        // Put the ball back so each key's resume starts alike.
+        manualClock.now += 10000;
+        ASSERT_EQ(RunUntilFrame(), LoopDrewFrame);
+        EXPECT_EQ(playedFrameMs, 16u);
+        EXPECT_EQ(game.lives, lives);
+        EXPECT_GT(game.ballX, ballX);
+        EXPECT_LE(game.ballX - ballX, 4);
+        game.ballX = ballX;
+        game.ballY = ballY;
+    }
+}
+
+// Enter and Escape still do what they did, resuming first; a close request
+// ends a paused game with its last frame.
+TEST_F(MainLoop, KeysThatMeanSomethingResumeAPausedGame)
+{
+    SetPaused(1);
+    PushKey(SDLK_RETURN);
+    RunUntilFrame();
+    EXPECT_EQ(gamePaused, 0);
+    EXPECT_EQ(game.inMenu, 0);
+
+    StartTestWorld();
+    SetPaused(1);
+    PushQuit();
+    EXPECT_EQ(RunUntilFrame(), LoopQuit);
+    EXPECT_EQ(gamePaused, 0);
 }

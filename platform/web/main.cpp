@@ -48,6 +48,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void BrickfallKey(int key, int down)
     SDL12_InjectKey(key, down);
 }
 
+// The page pauses the game when it loses the focus or is hidden, and its
+// pause button pauses and resumes.
+extern "C" EMSCRIPTEN_KEEPALIVE void BrickfallSetPaused(int paused)
+{
+    SetPaused(paused);
+}
+
 int main()
 {
     if (StartUp() != 0) {

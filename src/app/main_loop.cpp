@@ -79,11 +79,30 @@ static void PlayStepsOfFrame()
     game.frameDelta = wholeFrame;
 }
 
+void SetPaused(int paused)
+{
+    if (paused != 0 && gamePaused == 0) {
+        gamePaused = 1;
+        DrawPausedNote();
+        SDL_Flip(assets.screen);
+    } else if (paused == 0 && gamePaused != 0) {
+        gamePaused = 0;
+        resumeAsStall = 1;
+    }
+}
+
 void HandleKeyDown(SDLKey key)
 {
+    if (key == SDLK_p || key == SDLK_PAUSE) {
+        SetPaused(gamePaused == 0);
+        return;
+    }
+    if (key != SDLK_ESCAPE && key != SDLK_RETURN)
+        return;
+    SetPaused(0);
     if (key == SDLK_ESCAPE)
         PressEscape();
-    else if (key == SDLK_RETURN)
+    else
         PressEnter();
 }
 
@@ -121,6 +140,10 @@ void RunFrame()
         now = ClockTicks();
     }
     playedFrameMs = PlayedFrameMs(now - game.lastTicks);
+    // Nobody played while the game was paused: the time is a stall's.
+    if (resumeAsStall != 0)
+        playedFrameMs = stallPlayedAsMs;
+    resumeAsStall = 0;
     game.frameDelta = FrameDeltaFromMs(static_cast<int32_t>(playedFrameMs));
     game.lastTicks = now;
 
@@ -138,18 +161,28 @@ LoopResult MainLoopStep()
 {
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
+        if (event.type == SDL_QUIT) {
             quitRequested = 1;
+            SetPaused(0);
+        }
         else if (event.type == SDL_KEYDOWN)
             HandleKeyDown(event.key.keysym.sym);
         return LoopHandledEvent;
     }
+    if (gamePaused != 0)
+        return LoopPaused;
     RunFrame();
     return quitRequested == 1 ? LoopQuit : LoopDrewFrame;
 }
 
 void MainLoop()
 {
-    while (MainLoopStep() != LoopQuit) {
+    for (;;) {
+        LoopResult result = MainLoopStep();
+        if (result == LoopQuit)
+            return;
+        // Paused: look at the queue again a frame's floor later, not at once.
+        if (result == LoopPaused)
+            ClockDelay(minimumFrameMs);
     }
 }

@@ -8,7 +8,16 @@ enum LoopResult {
     LoopHandledEvent, // took one event off the queue
     LoopDrewFrame,    // the queue was empty, so it drew a frame
     LoopQuit,         // it drew the last frame; the loop ends
+    LoopPaused,       // the queue was empty and the game is paused: no frame
 };
+
+// While paused the loop takes events but draws no frames; the paused note
+// stays on the screen. P and the Pause key pause and resume; Enter, Escape
+// and a close request resume and then do what they always do. The first
+// frame after a pause plays as a stall does, whatever time went by.
+extern int gamePaused;
+extern int resumeAsStall;
+void SetPaused(int paused);
 
 // One time unit is 10 ms. No display of today paces the flip, so without a
 // floor a fast machine would run frames too short to move anything: every

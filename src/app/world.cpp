@@ -22,6 +22,8 @@ Debris debrisTable[debrisSlots];
 double scrollPhase[scrollLength];
 int quitRequested = 0;
 Uint32 playedFrameMs = 0;
+int gamePaused = 0;
+int resumeAsStall = 0;
 ManualClock manualClock;
 
 void ResetWorld()
@@ -35,6 +37,8 @@ void ResetWorld()
         phase = 0.0;
     quitRequested = 0;
     playedFrameMs = 0;
+    gamePaused = 0;
+    resumeAsStall = 0;
     manualClock = ManualClock{};
     // The generator's state is its own file's; reseeding with 1 is where an
     // unseeded one starts.

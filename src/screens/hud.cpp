@@ -31,6 +31,14 @@ void DrawResultPanel()
     DrawBlockTextCentred(lines.score, panelCentre, 240, assets.screen);
 }
 
+void DrawPausedNote()
+{
+    SDL_Rect band = { 219, 176, 208, 48 };
+    SDL_FillRect(assets.screen, &band, 0);
+    DrawBlockTextCentred("PAUSED", panelCentre, 184, assets.screen);
+    DrawBlockTextCentred("PRESS P", panelCentre, 200, assets.screen);
+}
+
 void DrawHud()
 {
     char levelText[128];

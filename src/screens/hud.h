@@ -12,3 +12,6 @@ struct PanelLines {
 void ComposePanelLines(PanelLines& lines);
 void DrawResultPanel();
 void DrawHud();
+// Over the last frame drawn while the game is paused: a small black panel
+// with "PAUSED" in the middle of the playfield.
+void DrawPausedNote();
