@@ -1,10 +1,5 @@
-// The game in a browser page. A page may not block, so the core's loop
-// (MainLoop in src/app/main_loop.cpp) becomes one call per display refresh
-// (requestAnimationFrame): it takes every waiting event as the desktop
-// loop does, then draws one frame, unless the last one was drawn less than
-// the floor ago; such a refresh is skipped instead of slept through. The
-// slow-frame and stall rules are the desktop's own (RunFrame): a hidden
-// page, where the browser stops the refreshes, comes back as a stall.
+// The game in a browser page: a page may not block, so the core's loop
+// runs one step per display refresh (README.md here says how).
 #include "app/clock.h"
 #include "app/main_loop.h"
 #include "game/state.h"
