@@ -71,6 +71,9 @@ int main(int argc, char** argv)
         return game.bricksLeft <= 10 && falling >= 2;
     });
     Save("play_half_cleared");
+    Press(SDLK_p);
+    Save("play_paused");
+    Press(SDLK_p);
 
     game.wallActive = 1;
     game.wallTimer = 1234;
