@@ -164,8 +164,7 @@ LoopResult MainLoopStep()
         if (event.type == SDL_QUIT) {
             quitRequested = 1;
             SetPaused(0);
-        }
-        else if (event.type == SDL_KEYDOWN)
+        } else if (event.type == SDL_KEYDOWN)
             HandleKeyDown(event.key.keysym.sym);
         return LoopHandledEvent;
     }
