@@ -135,7 +135,7 @@ new_version() {
 
 # shellcheck disable=SC2317 # called through a trap or timed
 build_step() {
-    local suite=$1 sys=$work/sys-$1 so=$out/$1
+    local sys=$work/sys-$1 so=$out/$1
     mkdir -p "$sys/build/a" "$sys/build/old"
     cp "$work/new/brickfall_$version.dsc" "$work/new/brickfall_$version.tar.xz" "$sys/build/a/"
     cp "$work/old/brickfall_$previous.dsc" "$work/old/brickfall_$previous.tar.xz" "$sys/build/old/"
@@ -153,7 +153,7 @@ build_step() {
 
 # shellcheck disable=SC2317 # called through a trap or timed
 hardening_step() {
-    local suite=$1 so=$out/$1 rc=0
+    local so=$out/$1 rc=0
     echo "\$ blhc --bindnow build.log"
     blhc --bindnow "$so/build.log" || rc=1
     rm -rf "$so/unpacked"
@@ -171,7 +171,7 @@ hardening_step() {
 # SOURCE_DATE_EPOCH (taken from debian/changelog by dpkg-buildpackage).
 # shellcheck disable=SC2317 # called through a trap or timed
 reproducible_step() {
-    local suite=$1 sys=$work/sys-$1 so=$out/$1 d f rc=0
+    local sys=$work/sys-$1 so=$out/$1 d f rc=0
     in_debian --user root "$sys" "cd / && apt-get -q -y install --no-install-recommends faketime >/dev/null"
     d=/build/other/deeper/path
     mkdir -p "$sys$d"
@@ -197,7 +197,7 @@ reproducible_step() {
 
 # shellcheck disable=SC2317 # called through a trap or timed
 old_build_step() {
-    local suite=$1 sys=$work/sys-$1 so=$out/$1
+    local sys=$work/sys-$1 so=$out/$1
     in_debian --user builder "$sys" "cd /build/old && dpkg-source -x brickfall_$previous.dsc src >/dev/null && cd src &&
         DEB_BUILD_OPTIONS='nocheck parallel=2' dpkg-buildpackage -us -uc -b" >"$so/build-old.log" 2>&1 ||
         { tail -30 "$so/build-old.log"; return 1; }
@@ -209,7 +209,7 @@ old_build_step() {
 
 # shellcheck disable=SC2317 # called through a trap or timed
 lintian_step() {
-    local suite=$1 sys=$work/sys-$1 so=$out/$1 rc=0
+    local sys=$work/sys-$1 so=$out/$1 rc=0
     in_debian --user root "$sys" "cd / && apt-get -q -y install --no-install-recommends lintian >/dev/null"
     in_debian --user builder "$sys" "cd /build/a && lintian --version && lintian --pedantic --info --show-overrides \
         brickfall_${version}_$arch.changes" >"$so/lintian.txt" 2>&1 || rc=1

@@ -64,7 +64,11 @@
 #                                the other jobs, in a session of its own
 #                                (setsid: stopping its process group stops
 #                                all it started), standard input from
-#                                /dev/null, its output into LOG
+#                                /dev/null, its output into LOG. Being in
+#                                sessions of their own, the jobs outlive a
+#                                caller that is stopped unless its EXIT trap
+#                                calls beside_stop_all (and INT and TERM are
+#                                trapped to exit, so that the trap runs)
 #   beside_wait_next             wait for the next job in the order they
 #                                were started; sets beside_name, beside_log,
 #                                beside_rc (its exit status) and beside_took
