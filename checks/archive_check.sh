@@ -20,17 +20,18 @@
 # Every step is timed.
 #   checks/archive_check.sh [options]
 #     --suites "S..."   Debian releases (default: "bookworm trixie")
-#     --cache           reuse systems cached by checks/debian_chroot.sh (by
+#     --cache           reuse systems cached by checks/lib/debian_chroot.sh (by
 #                       default everything is downloaded, as on a new machine)
 #     --out DIR         logs, reports and screenshots (default: a temporary
 #                       folder, kept only when something fails)
 #     --one-by-one      the releases one after the other, not side by side
+#     -h, --help        this text
 # Run as root. It gives root a range of subordinate ids in /etc/subuid and
 # /etc/subgid when it has none (autopkgtest's unshare backend needs them).
 # The systems live in a folder under /var/tmp and are deleted at the end.
 set -euo pipefail
-# shellcheck source=checks/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
 root=$lib_root
 
 suites="bookworm trixie"
@@ -43,6 +44,7 @@ while [ $# -gt 0 ]; do
         --cache) cache=${BRICKFALL_CHROOT_CACHE:-/var/cache/brickfall-chroots}; shift ;;
         --out) out=$2; shift 2 ;;
         --one-by-one) parallel=0; shift ;;
+        -h | --help) usage_from_header 0 ;;
         *) usage_from_header 2 ;;
     esac
 done
@@ -64,8 +66,9 @@ out=$(readlink -f "$out")
 # shellcheck disable=SC2317 # called through a trap or timed
 cleanup() {
     local dir
+    beside_stop_all
     for dir in "$work"/sys-*; do
-        [ ! -e "$dir" ] || "$root/checks/debian_chroot.sh" delete "$dir" || true
+        [ ! -e "$dir" ] || "$chroot_tool" delete "$dir" || true
     done
     if [ "$keep_out" = 0 ] && [ -e "$work/failed" ]; then
         mkdir -p "/var/tmp/brickfall-archive-out.$$"
@@ -75,17 +78,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-times=()
-timed() {
-    local name=$1 t0=$SECONDS rc=0
-    shift
-    echo "== $name"
-    "$@" || rc=$?
-    times+=("$name: $((SECONDS - t0)) s")
-    echo "-- $name: $([ "$rc" = 0 ] && echo ok || echo "FAILED ($rc)") in $((SECONDS - t0)) s"
-    return "$rc"
-}
+trap 'exit 130' INT TERM HUP
 
 # ---------------------------------------------------------------- host
 # shellcheck disable=SC2317 # called through a trap or timed
@@ -103,10 +96,10 @@ host_tools() {
 # commit before the newest changelog version into $work/old.
 # shellcheck disable=SC2317 # called through a trap or timed
 sources() {
-    local first old_commit old_version
+    local first old_commit old_version version previous
     copy_commit "$work/new/brickfall"
-    version=$(dpkg-parsechangelog -l "$work/new/brickfall/debian/changelog" -S Version)
-    previous=$(dpkg-parsechangelog -l "$work/new/brickfall/debian/changelog" -o 1 -c 1 -S Version)
+    version=$(new_version)
+    previous=$(new_version -o 1 -c 1)
     (cd "$work/new/brickfall" && dpkg-buildpackage -S -us -uc -d) >"$out/source.log" 2>&1 ||
         { tail -20 "$out/source.log"; return 1; }
     echo "brickfall_$version.dsc: $(grep -c '' "$work/new/brickfall_$version.dsc") lines, $(stat -c %s "$work/new/brickfall_$version.tar.xz") bytes of source"
@@ -129,27 +122,29 @@ sources() {
     echo "previous version $previous from commit $old_commit"
 }
 
-# ---------------------------------------------------------------- one release
-# Runs CMD as the user U in the release's system, from folder D:
-#   in_sys SUITE U D CMD
-# shellcheck disable=SC2317 # called from the steps
-in_sys() {
-    local sys=$work/sys-$1 user=$2 dir=$3
-    "$root/checks/debian_chroot.sh" run "$sys" su -s /bin/bash -l "$user" -c "cd $dir && $4"
+# The version in the committed tree's debian/changelog (the one before it
+# with -o 1 -c 1).
+new_version() {
+    dpkg-parsechangelog -l "$work/new/brickfall/debian/changelog" "$@" -S Version
 }
+
+# ---------------------------------------------------------------- one release
+# Each step runs in a bash of its own (run_step) and sets nothing for the
+# others: what one leaves for the next lies in the release's system or in
+# its folder under $out.
 
 # shellcheck disable=SC2317 # called through a trap or timed
 build_step() {
-    local suite=$1 sys=$work/sys-$1 so=$out/$1
+    local sys=$work/sys-$1 so=$out/$1
     mkdir -p "$sys/build/a" "$sys/build/old"
     cp "$work/new/brickfall_$version.dsc" "$work/new/brickfall_$version.tar.xz" "$sys/build/a/"
     cp "$work/old/brickfall_$previous.dsc" "$work/old/brickfall_$previous.tar.xz" "$sys/build/old/"
-    in_sys "$suite" root /build/a "apt-get -q update && apt-get -q -y build-dep ./brickfall_$version.dsc &&
+    in_debian --user root "$sys" "cd /build/a && apt-get -q update && apt-get -q -y build-dep ./brickfall_$version.dsc &&
         useradd -m builder && useradd -m other && chown -R builder: /build/a /build/old" \
         >"$so/build-dep.log" 2>&1 || { tail -20 "$so/build-dep.log"; return 1; }
     echo "build dependencies: $(grep -c '^Setting up' "$so/build-dep.log") packages"
     # As the build daemons do: an ordinary user, the source from the .dsc.
-    in_sys "$suite" builder /build/a "dpkg-source -x brickfall_$version.dsc brickfall-$version >/dev/null &&
+    in_debian --user builder "$sys" "cd /build/a && dpkg-source -x brickfall_$version.dsc brickfall-$version >/dev/null &&
         cd brickfall-$version && DEB_BUILD_OPTIONS=parallel=2 dpkg-buildpackage -us -uc" \
         >"$so/build.log" 2>&1 || { tail -40 "$so/build.log"; return 1; }
     grep -E 'tests passed|tests failed' "$so/build.log"
@@ -158,7 +153,7 @@ build_step() {
 
 # shellcheck disable=SC2317 # called through a trap or timed
 hardening_step() {
-    local suite=$1 so=$out/$1 rc=0
+    local so=$out/$1 rc=0
     echo "\$ blhc --bindnow build.log"
     blhc --bindnow "$so/build.log" || rc=1
     rm -rf "$so/unpacked"
@@ -176,13 +171,13 @@ hardening_step() {
 # SOURCE_DATE_EPOCH (taken from debian/changelog by dpkg-buildpackage).
 # shellcheck disable=SC2317 # called through a trap or timed
 reproducible_step() {
-    local suite=$1 sys=$work/sys-$1 so=$out/$1 d f rc=0
-    in_sys "$suite" root / "apt-get -q -y install --no-install-recommends faketime >/dev/null" || return 1
+    local sys=$work/sys-$1 so=$out/$1 d f rc=0
+    in_debian --user root "$sys" "cd / && apt-get -q -y install --no-install-recommends faketime >/dev/null"
     d=/build/other/deeper/path
     mkdir -p "$sys$d"
     cp "$work/new/brickfall_$version.dsc" "$work/new/brickfall_$version.tar.xz" "$sys$d/"
-    in_sys "$suite" root / "chown -R other: /build/other" || return 1
-    in_sys "$suite" other "$d" "umask 0002 && dpkg-source -x brickfall_$version.dsc src >/dev/null && cd src &&
+    in_debian --user root "$sys" "cd / && chown -R other: /build/other"
+    in_debian --user other "$sys" "cd $d && umask 0002 && dpkg-source -x brickfall_$version.dsc src >/dev/null && cd src &&
         TZ=Etc/GMT-14 LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 DEB_BUILD_OPTIONS='nocheck parallel=1' \
         faketime -f +398d dpkg-buildpackage -us -uc -b" >"$so/build2.log" 2>&1 ||
         { tail -40 "$so/build2.log"; return 1; }
@@ -202,8 +197,8 @@ reproducible_step() {
 
 # shellcheck disable=SC2317 # called through a trap or timed
 old_build_step() {
-    local suite=$1 sys=$work/sys-$1 so=$out/$1
-    in_sys "$suite" builder /build/old "dpkg-source -x brickfall_$previous.dsc src >/dev/null && cd src &&
+    local sys=$work/sys-$1 so=$out/$1
+    in_debian --user builder "$sys" "cd /build/old && dpkg-source -x brickfall_$previous.dsc src >/dev/null && cd src &&
         DEB_BUILD_OPTIONS='nocheck parallel=2' dpkg-buildpackage -us -uc -b" >"$so/build-old.log" 2>&1 ||
         { tail -30 "$so/build-old.log"; return 1; }
     mkdir -p "$so/old-repo"
@@ -214,9 +209,9 @@ old_build_step() {
 
 # shellcheck disable=SC2317 # called through a trap or timed
 lintian_step() {
-    local suite=$1 sys=$work/sys-$1 so=$out/$1 rc=0
-    in_sys "$suite" root / "apt-get -q -y install --no-install-recommends lintian >/dev/null" || return 1
-    in_sys "$suite" builder /build/a "lintian --version && lintian --pedantic --info --show-overrides \
+    local sys=$work/sys-$1 so=$out/$1 rc=0
+    in_debian --user root "$sys" "cd / && apt-get -q -y install --no-install-recommends lintian >/dev/null"
+    in_debian --user builder "$sys" "cd /build/a && lintian --version && lintian --pedantic --info --show-overrides \
         brickfall_${version}_$arch.changes" >"$so/lintian.txt" 2>&1 || rc=1
     cat "$so/lintian.txt"
     # Overridden tags show as O:. The one override is for Debian 12's
@@ -249,59 +244,59 @@ piuparts_step() {
         -b "$cache/$suite-minbase-$arch.tar.gz" \
         --bindmount="$so/old-repo" --extra-repo="deb [trusted=yes] file://$so/old-repo ./" \
         -l "$so/piuparts.log" "$so/brickfall_${version}_$arch.deb" >/dev/null 2>&1 || rc=$?
-    grep -E 'INFO: (PASS|FAIL)|upgraded, |Get:.* brickfall (amd64 )?[0-9]' "$so/piuparts.log" | sed 's/^[0-9ms.]* //'
+    grep -E 'INFO: (PASS|FAIL)|upgraded, |Get:.* brickfall (amd64 )?[0-9]' "$so/piuparts.log" | sed 's/^[0-9ms.]* //' || true
     [ "$rc" = 0 ] || tail -30 "$so/piuparts.log"
     return "$rc"
 }
 
+# One release, from its system to piuparts; a job of its own (beside_start),
+# so a failed command anywhere in it ends it. Its steps' times go to
+# times.txt in its folder, however it ends.
+# shellcheck disable=SC2317 # a job, started by beside_start
 check_suite() {
-    local rc=0
-    check_suite_steps "$1" || rc=$?
-    printf '%s\n' "${times[@]}" | grep "^$1: " >"$out/$1/times.txt" || true
-    return "$rc"
-}
-
-check_suite_steps() {
-    local suite=$1 step
+    local step
+    suite=$1
     mkdir -p "$out/$suite"
-    timed "$suite: system" env BRICKFALL_CHROOT_CACHE="$cache" \
-        "$root/checks/debian_chroot.sh" create "$suite" "$work/sys-$suite" || return 1
+    trap save_suite_times EXIT
+    run_step "$suite: system" env BRICKFALL_CHROOT_CACHE="$cache" \
+        "$chroot_tool" create "$suite" "$work/sys-$suite"
     for step in build hardening reproducible old_build lintian autopkgtest piuparts; do
-        timed "$suite: $step" "${step}_step" "$suite" || { touch "$work/failed"; return 1; }
+        run_step "$suite: $step" "${step}_step" "$suite"
     done
-    "$root/checks/debian_chroot.sh" delete "$work/sys-$suite"
+    "$chroot_tool" delete "$work/sys-$suite"
     echo "PASS: $suite"
 }
 
-arch=$(dpkg --print-architecture)
-version=""
-previous=""
-timed "host tools" host_tools || exit 1
-timed "source packages" sources || { touch "$work/failed"; exit 1; }
+# shellcheck disable=SC2317 # run by the trap
+save_suite_times() {
+    printf '%s\n' "${step_times[@]}" | grep "^$suite: " >"$out/$suite/times.txt" || true
+}
 
+arch=$(dpkg --print-architecture)
+run_step "host tools" host_tools || exit 1
+run_step "source packages" sources || { touch "$work/failed"; exit 1; }
+version=$(new_version)
+previous=$(new_version -o 1 -c 1)
+
+# The next release's result: its output, its status and its steps' times.
 rc=0
-if [ "$parallel" = 1 ]; then
-    pids=()
-    for suite in $suites; do
-        check_suite "$suite" >"$work/$suite.log" 2>&1 &
-        pids+=($!)
-    done
-    i=0
-    for suite in $suites; do
-        wait "${pids[$i]}" || rc=1
-        cat "$work/$suite.log"
-        [ ! -f "$out/$suite/times.txt" ] || mapfile -t -O "${#times[@]}" times <"$out/$suite/times.txt"
-        i=$((i + 1))
-    done
-else
-    for suite in $suites; do
-        check_suite "$suite" || rc=1
-    done
-fi
+report_next() {
+    beside_wait_next || return 1
+    [ "$beside_rc" = 0 ] || rc=1
+    cat "$beside_log"
+    [ ! -f "$out/$beside_name/times.txt" ] ||
+        mapfile -t -O "${#step_times[@]}" step_times <"$out/$beside_name/times.txt"
+}
+for suite in $suites; do
+    beside_start "$suite" "$work/$suite.log" check_suite "$suite"
+    # One by one: each release waits for the one before.
+    [ "$parallel" = 1 ] || report_next
+done
+while report_next; do :; done
 [ "$rc" = 0 ] || touch "$work/failed"
 echo
 echo "== times"
-printf '  %s\n' "${times[@]}"
+printf '  %s\n' "${step_times[@]}"
 echo "logs and reports: $out$([ "$keep_out" = 1 ] || echo " (deleted at the end)")"
 if [ "$rc" = 0 ]; then
     echo "PASS: brickfall $version as the archive takes it, on $suites, in $((SECONDS - started)) s"

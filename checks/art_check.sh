@@ -3,10 +3,12 @@
 # with the committed GFX/ and data/icons/: the images are the generator's
 # and its glyph files', and nothing else.
 #   checks/art_check.sh
+#   checks/art_check.sh --help     this text
 # Needs python3 with Pillow (Debian: python3-pil).
 set -euo pipefail
-# shellcheck source=lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
+usage_on_help "$@"
 [ $# -eq 0 ] || usage_from_header 2
 
 if ! /usr/bin/python3 -c 'import PIL' 2>/dev/null; then

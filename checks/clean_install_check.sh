@@ -15,15 +15,16 @@
 #     --suites "S..."     Debian releases (default: "bookworm trixie")
 #     --other-game PKG    also install the SDL 1.2 game PKG from the archive,
 #                         after and before this one, and start both
-#     --cache             reuse systems cached by checks/debian_chroot.sh (by
+#     --cache             reuse systems cached by checks/lib/debian_chroot.sh (by
 #                         default everything is downloaded, as on a new machine)
 #     --out DIR           screenshots and lists (default: a temporary folder)
 #     --one-by-one        check the releases one after the other, not side by side
+#     -h, --help          this text
 # Run as root. The systems live under /srv/brickfall-chroots and are deleted
 # afterwards.
 set -euo pipefail
-# shellcheck source=lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
 root=$lib_root
 
 deb=""
@@ -40,6 +41,7 @@ while [ $# -gt 0 ]; do
         --cache) cache=${BRICKFALL_CHROOT_CACHE:-/var/cache/brickfall-chroots}; shift ;;
         --out) out=$2; shift 2 ;;
         --one-by-one) parallel=0; shift ;;
+        -h | --help) usage_from_header 0 ;;
         *) usage_from_header 2 ;;
     esac
 done
@@ -55,12 +57,14 @@ out=$(readlink -f "$out")
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
     local dir
+    beside_stop_all
     for dir in "$chroots/clean-"*"-$$"; do
-        if [ -e "$dir" ]; then "$root/checks/debian_chroot.sh" delete "$dir"; fi
+        if [ -e "$dir" ]; then "$chroot_tool" delete "$dir"; fi
     done
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 
 need=(debootstrap imagemagick)
 [ -n "$deb" ] || need+=(build-essential debhelper dpkg-dev git)
@@ -77,12 +81,13 @@ echo "package: $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # The bat (GFX/MAILA.png, 64x8) lies at y=380 of the 640x400 picture; its
 # second row is pale over 44 pixels, which nothing else in the playfield is.
-# shellcheck source=checks/xvfb_lib.sh
-. "$root/checks/xvfb_lib.sh"
+# shellcheck source=lib/xvfb_lib.sh
+. "$root/checks/lib/xvfb_lib.sh"
 
 # The screen is 1280x800, the picture 640x400: scaled to the height it is
 # twice as large in both directions and fills the screen. The bat's pale
 # row then spans two screen rows, 762 and 763, and about 88 pixels.
+# shellcheck disable=SC2317 # called from the jobs
 check_picture() {
     local dir=$1 size before after len
     size=$(identify -format '%wx%h' "xwd:$dir/menu.xwd")
@@ -114,20 +119,21 @@ check_picture() {
     done
 }
 
-# One release, from debootstrap to purge; prints as it goes.
+# One release, from debootstrap to purge; prints as it goes. A job of its
+# own (beside_start), so a failed command anywhere in it ends it.
+# shellcheck disable=SC2317 # a job, started by beside_start
 check_suite() {
     local suite=$1 dir=$chroots/clean-$1-$$ t0 t1 so=$out/$1
-    local inside=(env BRICKFALL_CHROOT_CACHE="$cache" "$root/checks/debian_chroot.sh")
     mkdir -p "$so"
     t0=$(date +%s)
     echo "== $suite: minimal system"
-    "${inside[@]}" create "$suite" "$dir" | sed "s/^/$suite: /" || return 1
+    env BRICKFALL_CHROOT_CACHE="$cache" "$chroot_tool" create "$suite" "$dir" | sed "s/^/$suite: /"
     t1=$(date +%s)
     echo "$suite: system ready in $((t1 - t0)) s"
     mkdir -p "$dir/var/tmp/brickfall"
-    cp "$deb" "$root/checks/xvfb_lib.sh" "$root/checks/clean_install_inside.sh" "$dir/var/tmp/brickfall/"
-    run() { "$root/checks/debian_chroot.sh" run "$dir" bash /var/tmp/brickfall/clean_install_inside.sh "$@"; }
-    sh_in() { "$root/checks/debian_chroot.sh" run "$dir" sh -c "$1" 2>&1 | sed "s/^/$suite: /"; }
+    cp "$deb" "$root/checks/lib/xvfb_lib.sh" "$root/checks/lib/clean_install_inside.sh" "$dir/var/tmp/brickfall/"
+    run() { in_debian "$dir" bash /var/tmp/brickfall/clean_install_inside.sh "$@"; }
+    sh_in() { in_debian "$dir" sh -c "$1" 2>&1 | sed "s/^/$suite: /"; }
     keep_out() { cp -r "$dir/var/tmp/brickfall/out/." "$so/"; }
     local step
     for step in install test-tools play no-display ${other:+"other-game $other"} purge; do
@@ -164,31 +170,23 @@ check_suite() {
         fi
     fi
     keep_out
-    "$root/checks/debian_chroot.sh" delete "$dir"
+    "$chroot_tool" delete "$dir"
     echo "PASS: $suite in $(($(date +%s) - t0)) s (system $((t1 - t0)) s, checks $(($(date +%s) - t1)) s)"
 }
 
-# Every release is checked in a job of its own, side by side or one after
-# the other: called after `||` the function would run with set -e off, and
-# a failed command inside it would go unnoticed.
+# Every release is checked in a job of its own (beside_start), side by side
+# or one after the other.
 rc=0
-pids=()
+report_next() {
+    beside_wait_next || return 1
+    [ "$beside_rc" = 0 ] || rc=1
+    cat "$beside_log"
+}
 for suite in $suites; do
-    check_suite "$suite" >"$work/$suite.log" 2>&1 &
-    pids+=($!)
-    if [ "$parallel" = 0 ]; then
-        wait "$!" || rc=1
-        cat "$work/$suite.log"
-    fi
+    beside_start "$suite" "$work/$suite.log" check_suite "$suite"
+    [ "$parallel" = 1 ] || report_next
 done
-if [ "$parallel" = 1 ]; then
-    i=0
-    for suite in $suites; do
-        wait "${pids[$i]}" || rc=1
-        cat "$work/$suite.log"
-        i=$((i + 1))
-    done
-fi
+while report_next; do :; done
 echo
 echo "screenshots and lists: $out"
 if [ "$rc" = 0 ]; then

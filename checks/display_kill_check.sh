@@ -14,14 +14,17 @@
 # no display to lose); later ones with "Lost the display: ...".
 #   checks/display_kill_check.sh [ROUNDS]      (default: 1, 15 moments x 2
 #                                               signals = 30 runs a round)
+#   checks/display_kill_check.sh --help        this text
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=checks/lib.sh
-. "$root/checks/lib.sh"
-# shellcheck source=checks/xvfb_lib.sh
-. "$root/checks/xvfb_lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
+root=$lib_root
+# shellcheck source=lib/xvfb_lib.sh
+. "$root/checks/lib/xvfb_lib.sh"
+usage_on_help "$@"
+[ $# -le 1 ] || usage_from_header 2
 
 rounds=${1:-1}
 case $rounds in '' | *[!0-9]*) usage_from_header 2 ;; esac

@@ -15,12 +15,22 @@
 #                printed) or ends with exit 1 and one line of its own, never
 #                Mesa's "failed to load driver" nor Xlib's error dump
 #   checks/display_loss_check.sh [case...]      (default: all five)
+#   checks/display_loss_check.sh --help         this text
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=checks/xvfb_lib.sh
-. "$root/checks/xvfb_lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
+root=$lib_root
+# shellcheck source=lib/xvfb_lib.sh
+. "$root/checks/lib/xvfb_lib.sh"
+usage_on_help "$@"
+for how in "$@"; do
+    case $how in
+        server | windowkill | windowclose | quiet | lowmem) ;;
+        *) usage_from_header 2 ;;
+    esac
+done
 
 exe=${BRICKFALL_EXE:-$root/build/brickfall}
 case $exe in /*) ;; *) exe=$PWD/$exe ;; esac

@@ -8,22 +8,26 @@
 #     folder (and through a symbolic link), quit with Escape, and removing
 #     the staging folder removes everything that was installed.
 #   checks/package_check.sh [--keep-deb DIR]    (DIR: keep a copy of the .deb there)
+#   checks/package_check.sh --help              this text
 # Run as root (or with sudo at hand): it installs what it needs with apt-get
 # and installs and purges the package. Nothing is written into the work
 # tree; everything happens in a temporary folder.
 set -euo pipefail
-# shellcheck source=lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
 root=$lib_root
 keep_deb=""
-if [ "${1:-}" = --keep-deb ]; then
-    keep_deb=$(mkdir -p "$2" && cd "$2" && pwd)
-fi
-# shellcheck source=checks/xvfb_lib.sh
-. "$root/checks/xvfb_lib.sh"
+while [ $# -gt 0 ]; do
+    case $1 in
+        --keep-deb) [ $# -ge 2 ] || usage_from_header 2; keep_deb=$(mkdir -p "$2" && cd "$2" && pwd); shift 2 ;;
+        -h | --help) usage_from_header 0 ;;
+        *) usage_from_header 2 ;;
+    esac
+done
+# shellcheck source=lib/xvfb_lib.sh
+. "$root/checks/lib/xvfb_lib.sh"
 
 started=$(date +%s)
-step() { echo; echo "== $*"; }
 ok() { echo "ok: $*"; }
 fail() {
     echo "FAIL: $*"
@@ -44,7 +48,7 @@ cleanup() {
 trap cleanup EXIT
 
 # ---------------------------------------------------------------- tools
-step "tools"
+step_begin "tools"
 tools=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils
        appstream mandoc man-db xvfb xdotool x11-apps x11-utils imagemagick git)
 install_missing "${tools[@]}" || fail "could not install the tools"
@@ -52,7 +56,7 @@ xvfb_need_tools xdpyinfo || fail "tools missing"
 ok "tools installed"
 
 # ---------------------------------------------------------------- sources
-step "clean copy of the committed tree"
+step_begin "clean copy of the committed tree"
 commit=$(git -C "$root" rev-parse --short HEAD)
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
     echo "note: the work tree has uncommitted changes; they are not part of this check"
@@ -68,12 +72,12 @@ echo "commit $commit, debian/changelog $version, CMakeLists.txt $project_version
 ok "one version: $version"
 
 # ---------------------------------------------------------------- package
-step "build dependencies (apt-get build-dep)"
+step_begin "build dependencies (apt-get build-dep)"
 apt_run build-dep -y "$src" >"$work/apt-build-dep.log" 2>&1 ||
     { tail -20 "$work/apt-build-dep.log"; fail "could not install the build dependencies"; }
 ok "build dependencies installed"
 
-step "dpkg-buildpackage -us -uc -b (builds and runs the suite headless)"
+step_begin "dpkg-buildpackage -us -uc -b (builds and runs the suite headless)"
 t0=$(date +%s)
 (cd "$src" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
     { tail -60 "$work/build.log"; fail "the package did not build (log: $work/build.log)"; }
@@ -92,7 +96,7 @@ else
     ok "no compiler, CMake or dpkg warnings in the build"
 fi
 
-step "contents (dpkg-deb -c)"
+step_begin "contents (dpkg-deb -c)"
 dpkg-deb -c "$deb" | awk '{ print $6 ($7 != "" ? " " $7 " " $8 : "") }'
 dpkg-deb -f "$deb" Depends
 for unwanted in brickfall_tests brickfall_replay_tests autopilot shoot_frames blit_bench soak; do
@@ -102,7 +106,7 @@ for unwanted in brickfall_tests brickfall_replay_tests autopilot shoot_frames bl
 done
 ok "no tests or tools in the package"
 
-step "validators"
+step_begin "validators"
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 desktop=$unpacked/usr/share/applications/brickfall.desktop
@@ -136,7 +140,7 @@ case $header in *BSD*) fail "the manual page claims to be BSD's" ;; esac
 case $header in *"Games Manual"*) ;; *) fail "the manual page is not in the Games Manual" ;; esac
 ok "manual page"
 
-step "lintian"
+step_begin "lintian"
 lintian_out=$work/lintian.txt
 # Info and pedantic tags are shown too; only errors and warnings fail.
 lintian --display-info --pedantic "$deb" >"$lintian_out" 2>&1 || true
@@ -148,7 +152,7 @@ ok "lintian: no errors, no warnings"
 
 # ---------------------------------------------------------------- install
 export PATH="$PATH:/usr/local/games:/usr/games"   # as in a player's session
-step "apt-get install the package"
+step_begin "apt-get install the package"
 if dpkg-query -W -f='${Status}' brickfall 2>/dev/null | grep -q "install ok installed"; then
     echo "an earlier brickfall is installed: purging it first"
     apt_run purge -y brickfall >/dev/null
@@ -170,11 +174,11 @@ play_and_quit() {
     xvfb_cleanup
 }
 
-step "start brickfall from / under Xvfb, Escape"
+step_begin "start brickfall from / under Xvfb, Escape"
 play_and_quit / brickfall
 ok "window found, exit code 0"
 
-step "apt-get purge brickfall"
+step_begin "apt-get purge brickfall"
 apt_run purge -y brickfall >"$work/apt-purge.log" 2>&1 ||
     { tail -20 "$work/apt-purge.log"; fail "apt-get purge"; }
 left=()
@@ -191,7 +195,7 @@ done <"$work/files.txt"
 ok "nothing left of the package"
 
 # ---------------------------------------------------------------- staging
-step "cmake --install into a staging prefix"
+step_begin "cmake --install into a staging prefix"
 src2=$work/staging-src
 copy_commit "$src2"
 t0=$(date +%s)
@@ -216,18 +220,18 @@ for f in games/brickfall lib/games/brickfall/brickfall share/games/brickfall/GFX
 done
 ok "everything under the prefix, in the games layout"
 
-step "start the staged brickfall from another folder under Xvfb, Escape"
+step_begin "start the staged brickfall from another folder under Xvfb, Escape"
 elsewhere=$work/elsewhere
 mkdir -p "$elsewhere/bin"
 play_and_quit "$elsewhere" "$stage/games/brickfall"
 ok "window found, exit code 0"
 
-step "start it through a symbolic link, Escape"
+step_begin "start it through a symbolic link, Escape"
 ln -s "$stage/games/brickfall" "$elsewhere/bin/brickfall"
 play_and_quit / "$elsewhere/bin/brickfall"
 ok "window found, exit code 0"
 
-step "remove the staging folder"
+step_begin "remove the staging folder"
 rm -rf "$stage"
 while IFS= read -r path || [ -n "$path" ]; do
     [ ! -e "$path" ] || fail "still there: $path"
@@ -235,5 +239,6 @@ done <"$manifest"
 stage=""
 ok "nothing left of the staging install"
 
+step_end
 echo
 echo "PASS: package and staging install checked in $(($(date +%s) - started)) s"

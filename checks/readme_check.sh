@@ -8,15 +8,17 @@
 #   checks/readme_check.sh [--keep] [--test-only] SUITE    (bookworm, trixie, ...)
 #     --keep        leave the system in place afterwards (its folder is printed)
 #     --test-only   only `./build.sh test`
+#     -h, --help    this text
 #
 # Run as root (inside, as on a fresh machine, there is no sudo). The system is
-# made by checks/debian_chroot.sh in a new folder under $BRICKFALL_README_ROOT
+# made by checks/lib/debian_chroot.sh in a new folder under $BRICKFALL_README_ROOT
 # (default /var/tmp) and deleted at the end; the full output goes to a log
 # beside it, whose tail is shown when a step fails and which is kept then.
 set -euo pipefail
-# shellcheck source=lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
 repo=$lib_root
+usage_on_help "$@"
 
 keep=0
 play=1
@@ -34,7 +36,6 @@ fi
 suite=$1
 [ "$(id -u)" -eq 0 ] || { echo "readme_check: run as root" >&2; exit 1; }
 
-chroot_tool=$repo/checks/debian_chroot.sh
 parent=${BRICKFALL_README_ROOT:-/var/tmp}
 mkdir -p "$parent"
 dir=$(mktemp -d "$parent/brickfall-readme-$suite.XXXXXX")
@@ -52,21 +53,15 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-times=()
+# Each step's output goes into the log, whose tail shows when it fails.
+step_log=$log
 step() {
-    local name=$1 start=$SECONDS
+    local name=$1
     shift
-    echo "=== $suite: $name" | tee -a "$log"
-    if ! "$@" >>"$log" 2>&1; then
-        tail -n 60 "$log"
-        echo "readme_check: $suite: $name failed after $((SECONDS - start)) s (log: $log)"
-        exit 1
-    fi
-    times+=("$name: $((SECONDS - start)) s")
+    run_step "$suite: $name" "$@" || { echo "readme_check: $suite: $name failed (log: $log)"; exit 1; }
 }
-in_system() { "$chroot_tool" run "$dir" "$@"; }
 # shellcheck disable=SC2016 # dpkg-query's own format, not the shell's
-installed() { in_system dpkg-query -W -f '${Status}\n' | grep -c ' installed$'; }
+installed() { in_debian "$dir" dpkg-query -W -f '${Status}\n' | grep -c ' installed$'; }
 
 rmdir "$dir"
 step "make a minimal $suite system" "$chroot_tool" create "$suite" "$dir"
@@ -77,7 +72,7 @@ if [ "$play" = 1 ]; then
     # No display in there: the game is built and started, and says so.
     play_without_display() {
         local out rc=0
-        out=$(in_system bash -c 'cd /root/brickfall && ./build.sh play' 2>&1) || rc=$?
+        out=$(in_debian "$dir" bash -c 'cd /root/brickfall && ./build.sh play' 2>&1) || rc=$?
         printf '%s\n' "$out"
         [ "$rc" = 1 ] && grep -q 'no display found' <<<"$out"
     }
@@ -86,9 +81,9 @@ if [ "$play" = 1 ]; then
     echo "readme_check: $suite: play installed $((after_play - base)) packages" | tee -a "$log"
 fi
 
-step "./build.sh test" in_system bash -c 'cd /root/brickfall && ./build.sh test'
+step "./build.sh test" in_debian "$dir" bash -c 'cd /root/brickfall && ./build.sh test'
 echo "readme_check: $suite: $(installed) packages in the end, $base in the fresh system" | tee -a "$log"
 grep -E 'tests passed|tests failed|\(Skipped\)|Not Run' "$log" | tail -n 5
 echo "readme_check: $suite: the README's commands work"
 passed=1
-printf '  %s\n' "${times[@]}"
+printf '  %s\n' "${step_times[@]}"

@@ -6,16 +6,19 @@
 # nothing on either output; a watch thread that is not stopped and joined,
 # or that outlives its connection, shows here as a hang, a crash or a line.
 #   checks/start_quit_check.sh [RUNS]      (default: 200)
+#   checks/start_quit_check.sh --help      this text
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall;
 # the window manager's message is sent by $BRICKFALL_WM_CLOSE (default
 # build/tests/wm_close). Needs the Debian packages xvfb, xdotool and
 # x11-utils.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=checks/lib.sh
-. "$root/checks/lib.sh"
-# shellcheck source=checks/xvfb_lib.sh
-. "$root/checks/xvfb_lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
+root=$lib_root
+# shellcheck source=lib/xvfb_lib.sh
+. "$root/checks/lib/xvfb_lib.sh"
+usage_on_help "$@"
+[ $# -le 1 ] || usage_from_header 2
 
 runs=${1:-200}
 case $runs in '' | *[!0-9]*) usage_from_header 2 ;; esac

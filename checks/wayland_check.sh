@@ -8,18 +8,19 @@
 #  - the compositor killed (SIGKILL, then SIGTERM, a few times each) ends it
 #    within 5 s with the one line "Lost the display: ..." and exit code 1.
 # Weston has no virtual keyboard and its headless backend no input, so a
-# small weston module (checks/wayland_keys.c, built inside) gives it a
+# small weston module (checks/lib/wayland_keys.c, built inside) gives it a
 # keyboard that the check drives; the keys take weston's own path to the
 # game.
 #   checks/wayland_check.sh [--deb FILE] [--cache] [--runs N]
 #     --deb FILE   the package (default: built from HEAD, without its tests)
-#     --cache      reuse the system cached by checks/debian_chroot.sh
+#     --cache      reuse the system cached by checks/lib/debian_chroot.sh
 #     --runs N     compositor kills per signal (default 3)
+#     -h, --help   this text
 # Run as root. The system lives under /srv/brickfall-chroots and is deleted
 # afterwards.
 set -euo pipefail
-# shellcheck source=checks/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
 root=$lib_root
 
 deb=""
@@ -30,6 +31,7 @@ while [ $# -gt 0 ]; do
         --deb) deb=$(readlink -f "$2"); shift 2 ;;
         --cache) cache=${BRICKFALL_CHROOT_CACHE:-/var/cache/brickfall-chroots}; shift ;;
         --runs) runs=$2; shift 2 ;;
+        -h | --help) usage_from_header 0 ;;
         *) usage_from_header 2 ;;
     esac
 done
@@ -40,7 +42,7 @@ work=$(mktemp -d)
 dir=/srv/brickfall-chroots/wayland-$$
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
-    if [ -e "$dir" ]; then "$root/checks/debian_chroot.sh" delete "$dir"; fi
+    if [ -e "$dir" ]; then "$chroot_tool" delete "$dir"; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,10 +58,10 @@ fi
 echo "package: $(basename "$deb")"
 
 mkdir -p "$(dirname "$dir")"
-BRICKFALL_CHROOT_CACHE=$cache "$root/checks/debian_chroot.sh" create trixie "$dir"
+BRICKFALL_CHROOT_CACHE=$cache "$chroot_tool" create trixie "$dir"
 mkdir -p "$dir/var/tmp/brickfall"
-cp "$deb" "$root/checks/wayland_keys.c" "$root/checks/wayland_inside.sh" "$dir/var/tmp/brickfall/"
+cp "$deb" "$root/checks/lib/wayland_keys.c" "$root/checks/lib/wayland_inside.sh" "$dir/var/tmp/brickfall/"
 rc=0
-"$root/checks/debian_chroot.sh" run "$dir" bash /var/tmp/brickfall/wayland_inside.sh "$runs" || rc=$?
+in_debian "$dir" bash /var/tmp/brickfall/wayland_inside.sh "$runs" || rc=$?
 echo "wayland check: $(($(date +%s) - started)) s"
 exit "$rc"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser version against the desktop one:
 #   checks/web_check.sh [--levels N] [OUT_DIR]
+#   checks/web_check.sh --help
 # builds the site (./build.sh web) and the native frame grabber and
 # autopilot (in build-web-native/), then
 #   - in node: shoot_frames in WebAssembly writes PNGs byte-identical to the
@@ -8,7 +9,7 @@
 #     tests/replay_levels.inc (default 2; 10 is the whole game, some minutes);
 #   - in Debian's Chromium, headless, driven by puppeteer-core (from npm,
 #     installed into the web build's cache, not into the tree) over the site
-#     served by python3 -m http.server on 127.0.0.1: checks/web_page_check.mjs
+#     served by python3 -m http.server on 127.0.0.1: checks/lib/web_page_check.mjs
 #     (no console error, the first frame, the canvas against the native
 #     frames, keys, Escape twice and the restart, a hidden page, touch, and
 #     the screenshots page-1280x800.png, page-390x844.png and
@@ -16,8 +17,8 @@
 #     started it again).
 # OUT_DIR (default build-web/check) keeps the frames and the screenshots.
 set -euo pipefail
-# shellcheck source-path=SCRIPTDIR source=lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
 cd "$lib_root"
 
 levels=2
@@ -25,6 +26,7 @@ out=build-web/check
 while [ $# -gt 0 ]; do
     case $1 in
         --levels) [ $# -ge 2 ] || usage_from_header 2; levels=$2; shift 2 ;;
+        -h | --help) usage_from_header 0 ;;
         -*) usage_from_header 2 ;;
         *) out=$1; shift ;;
     esac
@@ -109,7 +111,7 @@ if ! serve_site "$out/server.log"; then
     cat "$out/server.log" >&2
     exit 1
 fi
-NODE_PATH="$npm_dir/node_modules" node checks/web_page_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" \
+NODE_PATH="$npm_dir/node_modules" node checks/lib/web_page_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" \
     "$out/native" "$out" || status=1
 echo "web_check: screenshots in $out/page-1280x800.png, $out/page-390x844.png and $out/page-restarted.png"
 exit "$status"

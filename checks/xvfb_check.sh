@@ -9,13 +9,19 @@
 # show whole, scaled to fit and centred, where the 640x400 screen showed it;
 # at 1280x800, a whole scale, every game pixel must be a clean 2x2 block.
 #   checks/xvfb_check.sh [screenshot folder]     (default: frames/)
+#   checks/xvfb_check.sh --help                  this text
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # It starts from the repository root, where GFX/ is. Needs the Debian
 # packages xvfb, xdotool, x11-apps, x11-utils, imagemagick and openbox.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=checks/xvfb_lib.sh
-. "$root/checks/xvfb_lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
+root=$lib_root
+# shellcheck source=lib/xvfb_lib.sh
+. "$root/checks/lib/xvfb_lib.sh"
+usage_on_help "$@"
+[ $# -le 1 ] || usage_from_header 2
+case ${1:-} in -*) usage_from_header 2 ;; esac
 
 exe=${BRICKFALL_EXE:-$root/build/brickfall}
 case $exe in /*) ;; *) exe=$PWD/$exe ;; esac

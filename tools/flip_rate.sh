@@ -16,8 +16,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 asked_screen=${XVFB_SCREEN:-}
-# shellcheck source=checks/xvfb_lib.sh
-. "$root/checks/xvfb_lib.sh"
+# shellcheck source=../checks/lib/xvfb_lib.sh
+. "$root/checks/lib/xvfb_lib.sh"
 
 exe=${BRICKFALL_EXE:-$root/build/brickfall}
 case $exe in /*) ;; *) exe=$PWD/$exe ;; esac

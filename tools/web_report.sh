@@ -11,8 +11,8 @@
 #   - the autopilot's whole-frame cost over LEVELS levels (default 3), in
 #     WebAssembly under node against the native build.
 set -euo pipefail
-# shellcheck source-path=SCRIPTDIR source=../checks/lib.sh
-. "$(dirname "$0")/../checks/lib.sh"
+# shellcheck source=../checks/lib/lib.sh
+. "$(dirname "$0")/../checks/lib/lib.sh"
 cd "$lib_root"
 
 levels=${1:-3}

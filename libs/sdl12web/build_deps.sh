@@ -15,8 +15,8 @@
 # configuration instead of SDL's configure, whose every check would link
 # through emcc (a quarter of an hour).
 set -euo pipefail
-# shellcheck source-path=SCRIPTDIR source=../checks/lib.sh
-. "$(dirname "$0")/../../checks/lib.sh"
+# shellcheck source=../../checks/lib/lib.sh
+. "$(dirname "$0")/../../checks/lib/lib.sh"
 
 print_only=0
 case ${1:-} in

@@ -3,13 +3,21 @@
 # Checks the tracked files in a git checkout, else everything under src/,
 # tests/ and tools/; or only the files named on the command line.
 # Fix a file with: clang-format-14 -i FILE
+#   checks/format_check.sh [FILE...]
+#   checks/format_check.sh --help      this text
 #
 # The layout was fitted to clang-format 14 (Debian 12's), and other versions
 # wrap some lines differently, so only a 14 is asked: CLANG_FORMAT if set,
 # else clang-format-14, else clang-format. Without one the check is skipped
 # with exit code 77 (CTest's SKIP_RETURN_CODE for it), not failed.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
+usage_on_help "$@"
+for f in "$@"; do
+    case $f in -*) usage_from_header 2 ;; esac
+done
+cd "$lib_root"
 
 fitted=14
 format=""
@@ -24,7 +32,7 @@ for candidate in ${CLANG_FORMAT:-clang-format-$fitted clang-format}; do
     fi
 done
 if [ -z "$format" ]; then
-    echo "check_format: skipped: the layout is fitted to clang-format $fitted and this machine has" \
+    echo "format_check: skipped: the layout is fitted to clang-format $fitted and this machine has" \
         "${seen[*]:-no clang-format} (Debian 12: apt-get install clang-format-$fitted)"
     exit 77
 fi
@@ -47,8 +55,8 @@ for f in "${files[@]}"; do
 done
 
 if [ ${#unformatted[@]} -gt 0 ]; then
-    echo "check_format: ${#unformatted[@]} of ${#files[@]} files need $format -i:"
+    echo "format_check: ${#unformatted[@]} of ${#files[@]} files need $format -i:"
     printf '  %s\n' "${unformatted[@]}"
     exit 1
 fi
-echo "check_format: all ${#files[@]} files formatted ($format)"
+echo "format_check: all ${#files[@]} files formatted ($format)"

@@ -52,7 +52,7 @@ check_sdl_maps() {
 
 start_session() {
     export XVFB_SCREEN=1280x800x24
-    # shellcheck source=checks/xvfb_lib.sh
+    # shellcheck source=xvfb_lib.sh
     . "$here/xvfb_lib.sh"
     OPENBOX_PID=""
     trap 'stop_session' EXIT

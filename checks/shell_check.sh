@@ -2,11 +2,13 @@
 # Runs shellcheck over every shell script in the repository: the files ending in
 # .sh, and those without an ending whose first line names bash or sh
 # (.ci/run, build.sh's kin, debian/tests/*). Fails on any finding.
-#   checks/shellcheck.sh
+#   checks/shell_check.sh
+#   checks/shell_check.sh --help     this text
 # Skipped (exit 77) where shellcheck is missing (Debian: shellcheck).
 set -euo pipefail
-# shellcheck source=lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
+usage_on_help "$@"
 [ $# -eq 0 ] || usage_from_header 2
 cd "$lib_root"
 

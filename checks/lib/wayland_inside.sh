@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The inside of checks/wayland_check.sh, run in the Debian 13 system it made
-# with the package, checks/wayland_keys.c and this script in the same folder:
+# with the package, checks/lib/wayland_keys.c and this script in the same
+# folder:
 #   wayland_inside.sh RUNS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -2,12 +2,14 @@
 # Minimal Debian systems (debootstrap --variant=minbase) for trying the game
 # the way a player's fresh machine gets it.
 #
-#   checks/debian_chroot.sh SUITE DIR           create DIR (bookworm, trixie, ...)
-#   checks/debian_chroot.sh create SUITE DIR    the same
-#   checks/debian_chroot.sh run DIR [CMD...]    run CMD (default: a shell) inside
-#                                              DIR with /proc, /sys and /dev
-#                                              mounted; unmounted afterwards
-#   checks/debian_chroot.sh delete DIR          unmount what is left, remove DIR
+#   checks/lib/debian_chroot.sh SUITE DIR          create DIR (bookworm, trixie, ...)
+#   checks/lib/debian_chroot.sh create SUITE DIR   the same
+#   checks/lib/debian_chroot.sh run DIR [CMD...]   run CMD (default: a shell)
+#                                                  inside DIR with /proc, /sys
+#                                                  and /dev mounted; unmounted
+#                                                  afterwards
+#   checks/lib/debian_chroot.sh delete DIR         unmount what is left, remove DIR
+#   checks/lib/debian_chroot.sh --help             this text
 #
 # A new system has the release, its updates and its security suites in its
 # sources, is upgraded to them, and has no service start inside it.
@@ -76,7 +78,7 @@ unmount_below() {
         done
 }
 
-in_chroot() {
+chroot_with_mounts() {
     local dir=$1
     shift
     cp -L /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
@@ -136,7 +138,7 @@ create() {
     fi
     rm -f "$log"
     write_sources "$suite" "$dir"
-    in_chroot "$dir" sh -c 'apt-get -q update >/dev/null &&
+    chroot_with_mounts "$dir" sh -c 'apt-get -q update >/dev/null &&
         apt-get -q -y dist-upgrade >/dev/null && apt-get clean'
     echo "$suite: created in $dir"
     if [ -n "$tarball" ]; then
@@ -166,9 +168,9 @@ case $1 in
         shift 2
         [ -x "$dir/bin/sh" ] || { echo "debian_chroot.sh: no system in $dir" >&2; exit 1; }
         [ $# -gt 0 ] || set -- /bin/bash -l
-        in_chroot "$dir" "$@"
+        chroot_with_mounts "$dir" "$@"
         ;;
     delete) [ $# -eq 2 ] || usage; delete "$2" ;;
-    -h | --help) usage ;;
+    -h | --help) usage_from_header 0 ;;
     *) [ $# -eq 2 ] || usage; create "$1" "$2" ;;
 esac

@@ -2,14 +2,21 @@
 # Runs clang-tidy with the checks in .clang-tidy over every .cpp under src/,
 # tests/ and tools/, two files at a time, and fails on any finding.
 #
-#   checks/tidy.sh              configures build-tidy/ and uses its compile commands
-#   checks/tidy.sh BUILD_DIR    uses BUILD_DIR/compile_commands.json (the release
-#                              preset writes one)
+#   checks/tidy_check.sh              configures build-tidy/ and uses its compile
+#                                    commands
+#   checks/tidy_check.sh BUILD_DIR    uses BUILD_DIR/compile_commands.json (the
+#                                    release preset writes one)
+#   checks/tidy_check.sh --help       this text
 #
 # The libFuzzer targets under tools/fuzz/ are left out: they are only built
 # with clang's fuzzer flags, so a gcc build has no compile commands for them.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=lib/lib.sh
+. "$(dirname "$0")/lib/lib.sh"
+usage_on_help "$@"
+[ $# -le 1 ] || usage_from_header 2
+case ${1:-} in -*) usage_from_header 2 ;; esac
+cd "$lib_root"
 
 tidy=${CLANG_TIDY:-clang-tidy}
 if ! command -v "$tidy" >/dev/null 2>&1; then
