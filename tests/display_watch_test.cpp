@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -235,6 +239,81 @@ TEST(DisplayWatch, HungUpTcpConnectionOnTheDisplaysPort)
     EXPECT_EQ(HungUpDisplay(sockets), XDisplay);
     EXPECT_EQ(HungUpDisplay(other), NoDisplay);
     CloseAll(s);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true; // the sanitizer reports the crash its own way
+#else
+constexpr bool sanitized = false;
+#endif
+
+struct Crash {
+    int status = 0;
+    std::string out;
+};
+
+// A child that installs the game's handlers with DISPLAY at display, then
+// faults or is sent SIGSEGV, with a hung-up connection to that display
+// open or none.
+Crash CrashInChild(bool hungUp, bool fault)
+{
+    Crash crash;
+    int out[2];
+    if (pipe(out) != 0)
+        return crash;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        dup2(out[1], 1);
+        // A core would be a file written; the signal is what matters.
+        const rlimit noCore = { 0, 0 };
+        setrlimit(RLIMIT_CORE, &noCore);
+        Served s = Connect(AF_INET, "");
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        if (s.server < 0 || getsockname(s.listener, reinterpret_cast<sockaddr*>(&bound), &length) != 0)
+            _exit(3);
+        const std::string display = "127.0.0.1:" + std::to_string(ntohs(bound.sin_port) - 6000);
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        if (hungUp)
+            close(s.server);
+        InstallDisplayHandlers();
+        if (fault) {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        } else {
+            raise(SIGSEGV);
+        }
+        _exit(4);
+    }
+    close(out[1]);
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+        crash.out.append(buffer, static_cast<size_t>(got));
+    close(out[0]);
+    waitpid(pid, &crash.status, 0);
+    return crash;
+}
+
+// A crash while the display's connection stands hung up is the display
+// lost; any other crash stays a crash, for a core and a bug report.
+TEST(DisplayWatch, CrashIsALostDisplayOnlyWithTheConnectionHungUp)
+{
+    for (const bool fault : { true, false }) {
+        SCOPED_TRACE(fault ? "a fault" : "a sent SIGSEGV");
+        const Crash lost = CrashInChild(true, fault);
+        EXPECT_TRUE(WIFEXITED(lost.status) && WEXITSTATUS(lost.status) == 1) << lost.status;
+        EXPECT_EQ(lost.out, "Lost the display: the X server closed the connection\n");
+
+        const Crash crashed = CrashInChild(false, fault);
+        EXPECT_EQ(crashed.out, "");
+        EXPECT_FALSE(WIFEXITED(crashed.status) && WEXITSTATUS(crashed.status) <= 1) << crashed.status;
+        if (!sanitized) {
+            EXPECT_TRUE(WIFSIGNALED(crashed.status) && WTERMSIG(crashed.status) == SIGSEGV) << crashed.status;
+        }
+    }
 }
 
 } // namespace

@@ -271,8 +271,9 @@ TEST(Hostile, StartUpNamesTheDisplayItCannotOpen)
     struct Case {
         std::vector<std::string> unset;
         std::vector<std::string> set;
-        const char* line;
+        std::string line;
     };
+    const std::string longName(400, 'w');
     const Case cases[] = {
         { noDisplay, { xdg, "DISPLAY=:1999" }, "cannot open display :1999" },
         { { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR" },
@@ -286,6 +287,15 @@ TEST(Hostile, StartUpNamesTheDisplayItCannotOpen)
           {},
           "no display found (is DISPLAY or WAYLAND_DISPLAY set?)" },
         { noDisplay, { xdg }, "no display found (is DISPLAY or WAYLAND_DISPLAY set?)" },
+        // Names no Unix socket can reach: libwayland would say so on
+        // standard error beside the game's line.
+        { noDisplay, { xdg, "WAYLAND_DISPLAY=" + longName }, "cannot open Wayland display " + longName },
+        { noDisplay,
+          { xdg, "DISPLAY=:1999", "WAYLAND_DISPLAY=" + longName },
+          "cannot open display :1999 nor Wayland display " + longName },
+        { noDisplay,
+          { "XDG_RUNTIME_DIR=relative", "DISPLAY=:1999", "WAYLAND_DISPLAY=brickfall-none" },
+          "cannot open display :1999 nor Wayland display brickfall-none" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

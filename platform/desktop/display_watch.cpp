@@ -222,11 +222,12 @@ static void OnCrash(int signal, siginfo_t* info, void*)
 
 void InstallDisplayHandlers()
 {
+    // The display named now is the one SDL is about to open.
+    crashSockets = DisplaySocketsFrom(getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"));
     if (displayWatch.handlersInstalled)
         return;
     displayWatch.handlersInstalled = 1;
     displayWatch.mainThread = std::this_thread::get_id();
-    crashSockets = DisplaySocketsFrom(getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"));
     // SDL's X11 driver talks to Xlib from more than one thread, and so does
     // the watch; Xlib wants to know before its first call.
     XInitThreads();
