@@ -184,7 +184,8 @@ DisplayKind HungUpDisplay(const DisplaySockets& sockets)
     return NoDisplay;
 }
 
-// Read once, before SDL connects, for the crash handler.
+// For the crash handler: read before SDL connects, as signal handlers may
+// not call getenv.
 static DisplaySockets crashSockets;
 
 static struct sigaction crashActions[2];

@@ -90,9 +90,10 @@ int StartUp()
     // stands.
     setenv("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0", 0);
     // The game writes nothing to disk, and Mesa's GL would: with a cold
-    // cache it fills ~/.cache/mesa_shader_cache with the few shaders SDL's
-    // renderer compiles, in a blink each. A player's own setting stands,
-    // under its old name too (Mesa reads that only when the new one is unset).
+    // cache it stores the few shaders SDL's renderer compiles, each quick to
+    // compile again, under ~/.cache/mesa_shader_cache. A player's own
+    // setting stands, under its old name too (Mesa reads that one only when
+    // the new one is unset).
     if (getenv("MESA_GLSL_CACHE_DISABLE") == nullptr)
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     const int driverChosen = IsSet("SDL_VIDEODRIVER");
