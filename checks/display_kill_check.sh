@@ -12,9 +12,12 @@
 #   play          in play (Enter, Enter, a second)
 # A kill before the game connects ends it with "Unable to ..." (there was
 # no display to lose); later ones with "Lost the display: ...".
-#   checks/display_kill_check.sh [ROUNDS]      (default: 1, 15 moments x 2
-#                                               signals = 30 runs a round)
-#   checks/display_kill_check.sh --help        this text
+# With --tcp the game reaches the server over TCP, at 127.0.0.1 on a display
+# numbered 100 or more (port 6100 and up), instead of its local socket.
+#   checks/display_kill_check.sh [--tcp] [ROUNDS]   (default: 1, 15 moments
+#                                                    x 2 signals = 30 runs a
+#                                                    round)
+#   checks/display_kill_check.sh --help             this text
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
 set -euo pipefail
@@ -24,8 +27,12 @@ root=$lib_root
 # shellcheck source=lib/xvfb_lib.sh
 . "$root/checks/lib/xvfb_lib.sh"
 usage_on_help "$@"
+tcp=0
+if [ "${1:-}" = --tcp ]; then
+    tcp=1
+    shift
+fi
 [ $# -le 1 ] || usage_from_header 2
-
 rounds=${1:-1}
 case $rounds in '' | *[!0-9]*) usage_from_header 2 ;; esac
 exe=${BRICKFALL_EXE:-$root/build/brickfall}
@@ -37,6 +44,34 @@ trap xvfb_cleanup EXIT
 moments=(0 0.02 0.05 0.1 0.15 0.2 0.3 0.45 0.6 0.8 1.0 1.5 window menu play)
 line_pattern='^(Lost the display: |Unable to init SDL: |Unable to set 640x400 video: )'
 
+# As xvfb_start, but listening on TCP, on the first free display from 100,
+# and with DISPLAY naming it by address, so Xlib connects over TCP.
+xvfb_start_tcp() {
+    local number holder _
+    XVFB_WORK=$(mktemp -d)
+    GAME_LOG=$XVFB_WORK/game.log
+    # A lock whose server is gone (one killed here) is stale, and the
+    # server takes it over.
+    for number in $(seq 100 199); do
+        holder=$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null || true)
+        if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
+            break
+        fi
+    done
+    Xvfb ":$number" -screen 0 "$XVFB_SCREEN" -listen tcp -noreset >"$XVFB_WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    DISPLAY=127.0.0.1:$number
+    export DISPLAY
+    for _ in $(seq 300); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "Xvfb on $DISPLAY does not answer:"
+    cat "$XVFB_WORK/xvfb.log"
+    return 1
+}
+
 # Waits for the game's window; quietly, since a run may lose the race.
 window_quietly() {
     game_find_window >/dev/null 2>&1
@@ -45,7 +80,11 @@ window_quietly() {
 # One run: start, wait for the moment, kill the server, judge the end.
 run_one() {
     local moment=$1 signal=$2 killed ms line
-    xvfb_start >/dev/null || { echo "FAIL $moment $signal: no X server"; return 1; }
+    if [ "$tcp" = 1 ]; then
+        xvfb_start_tcp >/dev/null || { echo "FAIL $moment $signal: no X server"; return 1; }
+    else
+        xvfb_start >/dev/null || { echo "FAIL $moment $signal: no X server"; return 1; }
+    fi
     game_start_apart "$root" "$exe"
     case $moment in
         window) window_quietly || true ;;
@@ -87,4 +126,6 @@ for _ in $(seq "$rounds"); do
     done
 done
 [ "$failures" = 0 ] || { echo "FAIL: $failures of $runs runs"; exit 1; }
-echo "PASS: $runs kills of the X server, each ended with one line and exit 1 within 5 s"
+over=""
+[ "$tcp" = 1 ] && over=" (over TCP)"
+echo "PASS: $runs kills of the X server$over, each ended with one line and exit 1 within 5 s"

@@ -1,5 +1,6 @@
 # Installs Brickfall the way Debian lays out its games, under any prefix:
-#   games/brickfall                     the command players type (a launcher)
+#   games/brickfall                     the command players type (a launcher,
+#                                       platform/desktop/launcher.cpp)
 #   lib/games/brickfall/brickfall       the program itself
 #   share/games/brickfall/GFX/          the images it reads from GFX/
 # plus the desktop entry, the icons, the AppStream metainfo and the manual
@@ -79,6 +80,27 @@ file(RELATIVE_PATH BRICKFALL_LAUNCHER_TO_DATA
      "/prefix/${BRICKFALL_INSTALL_GAMESDIR}" "/prefix/${BRICKFALL_INSTALL_DATADIR}")
 file(RELATIVE_PATH BRICKFALL_LAUNCHER_TO_PROGRAM
      "/prefix/${BRICKFALL_INSTALL_GAMESDIR}" "/prefix/${BRICKFALL_INSTALL_PROGRAMDIR}/brickfall")
+# A small program rather than a shell script (see the source), built as
+# data/brickfall beside the game's own brickfall.
+add_executable(brickfall_launcher platform/desktop/launcher.cpp)
+target_compile_definitions(brickfall_launcher PRIVATE
+  BRICKFALL_LAUNCHER_TO_DATA="${BRICKFALL_LAUNCHER_TO_DATA}"
+  BRICKFALL_LAUNCHER_TO_PROGRAM="${BRICKFALL_LAUNCHER_TO_PROGRAM}")
+target_compile_options(brickfall_launcher PRIVATE ${BRICKFALL_WARNINGS})
+set_target_properties(brickfall_launcher PROPERTIES
+  OUTPUT_NAME brickfall RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/data")
+if(BRICKFALL_TESTS)
+  # The launcher test lays the folders out as these paths say.
+  target_compile_definitions(brickfall_tests PRIVATE
+    BRICKFALL_LAUNCHER_EXE="$<TARGET_FILE:brickfall_launcher>"
+    BRICKFALL_LAUNCHER_TO_DATA="${BRICKFALL_LAUNCHER_TO_DATA}"
+    BRICKFALL_LAUNCHER_TO_PROGRAM="${BRICKFALL_LAUNCHER_TO_PROGRAM}")
+  add_dependencies(brickfall_tests brickfall_launcher)
+endif()
+
+# The program's --help names the folder the launcher changes to.
+target_compile_definitions(brickfall PRIVATE
+  BRICKFALL_DATA_FOLDER="${CMAKE_INSTALL_PREFIX}/${BRICKFALL_INSTALL_DATADIR}")
 
 set(BRICKFALL_CHANGELOG "${PROJECT_SOURCE_DIR}/debian/changelog")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${BRICKFALL_CHANGELOG}")
@@ -90,13 +112,12 @@ endif()
 
 set(BRICKFALL_DATA_IN "${PROJECT_SOURCE_DIR}/data")
 set(BRICKFALL_DATA_OUT "${PROJECT_BINARY_DIR}/data")
-configure_file("${BRICKFALL_DATA_IN}/brickfall.sh.in" "${BRICKFALL_DATA_OUT}/brickfall" @ONLY)
 configure_file("${BRICKFALL_DATA_IN}/org.brickfall.brickfall.metainfo.xml.in"
                "${BRICKFALL_DATA_OUT}/org.brickfall.brickfall.metainfo.xml" @ONLY)
 configure_file("${BRICKFALL_DATA_IN}/brickfall.6.in" "${BRICKFALL_DATA_OUT}/brickfall.6" @ONLY)
 
 install(TARGETS brickfall RUNTIME DESTINATION "${BRICKFALL_INSTALL_PROGRAMDIR}")
-install(PROGRAMS "${BRICKFALL_DATA_OUT}/brickfall" DESTINATION "${BRICKFALL_INSTALL_GAMESDIR}")
+install(TARGETS brickfall_launcher RUNTIME DESTINATION "${BRICKFALL_INSTALL_GAMESDIR}")
 install(FILES ${BRICKFALL_IMAGES} DESTINATION "${BRICKFALL_INSTALL_DATADIR}/GFX")
 install(FILES "${BRICKFALL_DATA_IN}/brickfall.desktop"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")

@@ -70,7 +70,7 @@ std::vector<std::string> Environment(const std::vector<std::string>& unset, cons
     return env;
 }
 
-GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env)
+GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env, const std::vector<std::string>& args = {})
 {
     const fs::path out = fs::temp_directory_path() / ("brickfall-hostile-out-" + std::to_string(getpid()));
     const fs::path err = fs::temp_directory_path() / ("brickfall-hostile-err-" + std::to_string(getpid()));
@@ -79,6 +79,10 @@ GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env)
     for (const std::string& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    std::vector<char*> argv = { const_cast<char*>("brickfall") };
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
 
     GameRun run;
     const auto start = std::chrono::steady_clock::now();
@@ -94,7 +98,7 @@ GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env)
         dup2(e, 2);
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
-        execle(BRICKFALL_EXE, "brickfall", static_cast<char*>(nullptr), envp.data());
+        execve(BRICKFALL_EXE, argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;
@@ -267,8 +271,9 @@ TEST(Hostile, StartUpNamesTheDisplayItCannotOpen)
     struct Case {
         std::vector<std::string> unset;
         std::vector<std::string> set;
-        const char* line;
+        std::string line;
     };
+    const std::string longName(400, 'w');
     const Case cases[] = {
         { noDisplay, { xdg, "DISPLAY=:1999" }, "cannot open display :1999" },
         { { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR" },
@@ -282,6 +287,15 @@ TEST(Hostile, StartUpNamesTheDisplayItCannotOpen)
           {},
           "no display found (is DISPLAY or WAYLAND_DISPLAY set?)" },
         { noDisplay, { xdg }, "no display found (is DISPLAY or WAYLAND_DISPLAY set?)" },
+        // Names no Unix socket can reach: libwayland would say so on
+        // standard error beside the game's line.
+        { noDisplay, { xdg, "WAYLAND_DISPLAY=" + longName }, "cannot open Wayland display " + longName },
+        { noDisplay,
+          { xdg, "DISPLAY=:1999", "WAYLAND_DISPLAY=" + longName },
+          "cannot open display :1999 nor Wayland display " + longName },
+        { noDisplay,
+          { "XDG_RUNTIME_DIR=relative", "DISPLAY=:1999", "WAYLAND_DISPLAY=brickfall-none" },
+          "cannot open display :1999 nor Wayland display brickfall-none" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -322,4 +336,44 @@ TEST(Hostile, ImageLoadReadsOnlyRegularFiles)
         EXPECT_STREQ(SDL_GetError(), c.reason);
     }
     fs::remove_all(dir);
+}
+
+// Asked what it is, the program answers on standard output and ends, with
+// no display to be found and none tried: without DISPLAY, WAYLAND_DISPLAY
+// or a driver, a start-up would end with exit code 1 and its own line.
+TEST(Hostile, HelpAndVersionAnswerWithoutADisplay)
+{
+    const std::vector<std::string> env =
+        Environment({ "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR" }, {});
+    const std::string version = std::string("brickfall ") + BRICKFALL_VERSION + "\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool help;
+    };
+    const Case cases[] = {
+        { { "--version" }, false },
+        { { "--help" }, true },
+        { { "extra", "--help" }, true },
+        { { "--version", "--help" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const GameRun run = RunGame(fs::current_path(), env, c.args);
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "");
+        if (!c.help) {
+            EXPECT_EQ(run.out, version);
+            continue;
+        }
+        EXPECT_EQ(run.out.rfind(std::string("brickfall ") + BRICKFALL_VERSION + ": a full-screen", 0), 0u) << run.out;
+        for (const char* said : { "Usage: brickfall\n", "It takes no options", "GFX/ in the working directory",
+                                  "changes to the installed data folder", "share/games/brickfall" })
+            EXPECT_NE(run.out.find(said), std::string::npos) << said << " in:\n" << run.out;
+    }
+    // Without the question the same environment finds no display, so the
+    // answers above came before any was looked for.
+    const GameRun plain = RunGame(fs::current_path(), env, { "--verbose" });
+    EXPECT_EQ(plain.code, 1);
+    EXPECT_EQ(plain.out, "Unable to set 640x400 video: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
 }

@@ -3,6 +3,8 @@
 // window manager makes it full screen. The only file that speaks Xlib; on
 // other video drivers all of it stays quiet.
 #pragma once
+#include <sys/socket.h>
+#include <sys/un.h>
 
 // Before SDL opens the display: Xlib made safe for threads and the game's
 // handlers in place, so a display lost from here on ends the game with its
@@ -27,3 +29,25 @@ void StopDisplayWatch();
 // After the video mode, on X11 with no window manager that handles full
 // screen: moves and sizes the window over the screen, as one would.
 void FillBareScreen();
+
+// ------------------------------------------------- a crash in start-up
+// A crash inside the display libraries while a display connection stands
+// hung up is a lost display, not a bug; these tell the two apart with
+// system calls alone, for the crash handler.
+
+// What a display connection looks like, read from DISPLAY, WAYLAND_DISPLAY
+// and XDG_RUNTIME_DIR before the handler can need it.
+struct DisplaySockets {
+    int xDisplay = -1; // the N of DISPLAY's ":N", or -1: X over TCP is port 6000 + N
+    char waylandPath[sizeof(sockaddr_un::sun_path)] = "";
+};
+DisplaySockets DisplaySocketsFrom(const char* display, const char* waylandDisplay, const char* runtimeDir);
+
+enum DisplayKind { NoDisplay, XDisplay, WaylandDisplay };
+// Which display a socket's peer is: X on a local socket (.X11-unix/XN, by
+// path or abstract name), X over TCP on port 6000 + N, or the Wayland
+// compositor's socket.
+DisplayKind DisplayPeer(const sockaddr_storage& peer, socklen_t length, const DisplaySockets& sockets);
+// The display whose connection, among the process's open sockets, the
+// other end has hung up; NoDisplay when none has.
+DisplayKind HungUpDisplay(const DisplaySockets& sockets);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/un.h>
 
 // In place of atexit(SDL_Quit): a program that ends without ShutDown still
 // quits SDL, but not after an X error has ended it from inside Xlib.
@@ -67,13 +68,14 @@ static void PrintNoDisplay()
         printf("%s: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n", screenFailure);
 }
 
-// Without XDG_RUNTIME_DIR no Wayland display can be found by name, and
-// trying anyway makes libwayland print an error of its own before ours;
-// then only X11 is left to try.
+// Without XDG_RUNTIME_DIR no Wayland display can be found by name, nor one
+// whose socket path is too long for a Unix socket; trying anyway makes
+// libwayland print an error of its own before ours. Then only X11 is left
+// to try.
 static int WaylandUnreachable()
 {
-    const char* wayland = getenv("WAYLAND_DISPLAY");
-    return !IsSet("XDG_RUNTIME_DIR") && (wayland == nullptr || wayland[0] != '/');
+    char path[sizeof(sockaddr_un::sun_path)];
+    return !WaylandSocketPath(getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"), path, sizeof path);
 }
 
 int StartUp()
@@ -87,6 +89,13 @@ int StartUp()
     // own message, racing the display watch's line. A player's own setting
     // stands.
     setenv("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0", 0);
+    // The game writes nothing to disk, and Mesa's GL would: with a cold
+    // cache it stores the few shaders SDL's renderer compiles, each quick to
+    // compile again, under ~/.cache/mesa_shader_cache. A player's own
+    // setting stands, under its old name too (Mesa reads that one only when
+    // the new one is unset).
+    if (getenv("MESA_GLSL_CACHE_DISABLE") == nullptr)
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     const int driverChosen = IsSet("SDL_VIDEODRIVER");
     if (!driverChosen && WaylandUnreachable()) {
         if (!IsSet("DISPLAY")) {

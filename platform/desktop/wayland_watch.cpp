@@ -91,23 +91,29 @@ static void WatchCompositor()
     }
 }
 
-// The socket SDL connected to, found the way libwayland finds it.
+int WaylandSocketPath(const char* display, const char* runtimeDir, char* path, size_t size)
+{
+    if (display == nullptr || display[0] == '\0')
+        display = "wayland-0";
+    int length;
+    if (display[0] == '/') {
+        length = snprintf(path, size, "%s", display);
+    } else {
+        // libwayland takes only an absolute XDG_RUNTIME_DIR.
+        if (runtimeDir == nullptr || runtimeDir[0] != '/')
+            return 0;
+        length = snprintf(path, size, "%s/%s", runtimeDir, display);
+    }
+    return length > 0 && static_cast<size_t>(length) < size;
+}
+
+// The socket SDL connected to.
 static int SocketPath(sockaddr_un* address)
 {
     const char* display = getenv("WAYLAND_DISPLAY");
-    if (display == nullptr || display[0] == '\0')
-        display = "wayland-0";
-    snprintf(waylandWatch.name, sizeof waylandWatch.name, "%s", display);
-    int length;
-    if (display[0] == '/') {
-        length = snprintf(address->sun_path, sizeof address->sun_path, "%s", display);
-    } else {
-        const char* runtime = getenv("XDG_RUNTIME_DIR");
-        if (runtime == nullptr || runtime[0] == '\0')
-            return 0;
-        length = snprintf(address->sun_path, sizeof address->sun_path, "%s/%s", runtime, display);
-    }
-    return length > 0 && static_cast<size_t>(length) < sizeof address->sun_path;
+    snprintf(waylandWatch.name, sizeof waylandWatch.name, "%s",
+             display != nullptr && display[0] != '\0' ? display : "wayland-0");
+    return WaylandSocketPath(display, getenv("XDG_RUNTIME_DIR"), address->sun_path, sizeof address->sun_path);
 }
 
 void StartWaylandWatch()
