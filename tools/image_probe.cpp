@@ -95,6 +95,20 @@ int main(int argc, char** argv)
         { "32x16, image data inflating to 2 GB", [] { return ProbePngInflatingTo(2ULL << 30); } },
         { "63 MB of tEXt chunks", [] { return ProbePngWithChunks("tEXt", 1 << 20, 63 << 20); } },
         { "63 MB of unknown ancillary chunks", [] { return ProbePngWithChunks("bkFl", 1 << 20, 63 << 20); } },
+        // Floods of tiny chunks: what costs is their number, not their bytes.
+        { "5.5 million empty unknown ancillary chunks", [] { return ProbePngWithChunks("bkFl", 0, 63 << 20); } },
+        { "5.1 million 1-byte unknown ancillary chunks", [] { return ProbePngWithChunks("bkFl", 1, 63 << 20); } },
+        { "5.1 million 1-byte tEXt chunks", [] { return ProbePngWithChunks("tEXt", 1, 63 << 20); } },
+        { "5.5 million empty IDATs", [] { return ProbePngWithEmptyImageDataChunks(63 << 20); } },
+        { "32x16, 4.8 million 1-byte IDATs of empty deflate blocks",
+          [] { return ProbePngWithPaddedImageData(probeWidth, probeHeight, (63 << 20) / 13, 1); } },
+        { "32x16, 63 MB of empty deflate blocks in 64 KB IDATs",
+          [] { return ProbePngWithPaddedImageData(probeWidth, probeHeight, 63 << 20, 1 << 16); } },
+        // The most image data a 1024x1024 picture may have, at the most
+        // chunks and at the most empty blocks: the worst that still loads.
+        { "1024x1024, 3.6 million 1-byte IDATs", [] { return ProbePngWithPaddedImageData(1024, 1024, 3600000, 1); } },
+        { "1024x1024, 3.6 MB of image data, most of it empty deflate blocks, in 64 KB IDATs",
+          [] { return ProbePngWithPaddedImageData(1024, 1024, 3600000, 1 << 16); } },
     };
     for (const ProbeFile& file : files) {
         // Made, written and freed before the game runs.

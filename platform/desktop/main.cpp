@@ -8,5 +8,5 @@ int main(int, char**)
     if (code == 0)
         MainLoop();
     ShutDown();
-    return code;
+    return code == startUpClosed ? 0 : code;
 }
