@@ -445,9 +445,18 @@ TEST(Corpus, AGrey16ImageKeysOnlyPixelsThatAreExactlyItsTransparentGrey)
             if (c.expectedKey >= 0) {
                 EXPECT_EQ(image->format->colorkey, static_cast<Uint32>(c.expectedKey));
             }
+            // Blitted on blue, the transparent pixels leave it blue.
+            SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(c.width),
+                                                       static_cast<int>(c.height), 32, 0xff0000, 0xff00, 0xff, 0);
+            ASSERT_NE(target, nullptr);
+            SDL_FillRect(target, nullptr, 0x0000ff);
+            SDL_BlitSurface(image, nullptr, target, nullptr);
             for (uint32_t y = 0; y < c.height; y++) {
                 for (uint32_t x = 0; x < c.width; x++) {
                     const unsigned grey = c.pixels[y * c.width + x];
+                    EXPECT_EQ(ReadRGB(target, static_cast<int>(x), static_cast<int>(y)),
+                              grey == c.key ? 0x0000ffu : (grey >> 8) * 0x010101u)
+                        << "blitted pixel " << x << "," << y;
                     const Uint8 index = static_cast<const Uint8*>(image->pixels)[y * image->pitch + x];
                     const bool transparent = keyed && index == image->format->colorkey;
                     EXPECT_EQ(transparent, grey == c.key) << "pixel " << x << "," << y;
@@ -459,6 +468,7 @@ TEST(Corpus, AGrey16ImageKeysOnlyPixelsThatAreExactlyItsTransparentGrey)
                     EXPECT_EQ(colour.b, grey >> 8) << "pixel " << x << "," << y;
                 }
             }
+            SDL_FreeSurface(target);
             SDL_FreeSurface(image);
         }
     }
