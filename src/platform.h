@@ -17,13 +17,17 @@ constexpr const char* screenFailure = "Unable to set 640x400 video";
 // --- Provided by each target ----------------------------------------------
 
 // Start-up up to the loop: SDL, the screen (OpenGameScreen) and whatever the
-// target needs around them, ending in FinishStartUp. Returns 0, or the exit
-// code after printing why it cannot go on. Called by the target's main, the
-// tests and the tools.
+// target needs around them, ending in FinishStartUp. Returns 0, the exit
+// code after printing why it cannot go on, or startUpClosed. Called by the
+// target's main, the tests and the tools.
 int StartUp();
 // Releases every image and font and quits SDL; safe after a partial
 // start-up. Called by the same, once the loop has ended.
 void ShutDown();
+// Whether a close request (SIGTERM, Ctrl+C, the window's close) is waiting,
+// left waiting. SDL makes one of a signal only when its queue is read, which
+// nothing does while the images load: FinishStartUp asks before each one.
+int CloseRequestWaiting();
 
 // --- Provided by the core, for StartUp and ShutDown ------------------------
 
@@ -32,9 +36,14 @@ void ShutDown();
 SDL_Surface* OpenGameScreen();
 // Prints "Unable to set 640x400 video: <SDL's error>" and returns 1.
 int ScreenFailed();
+// What start-up returns when a close request came while it was loading:
+// nothing is printed, and the target ends as a close request in play ends
+// it, with code 0.
+constexpr int startUpClosed = -1;
+
 // The rest of start-up once the screen is open: every image and font, then
-// the debris and the quit request as a new game expects them. 0, or 1 after
-// printing which file failed.
+// the debris and the quit request as a new game expects them. 0, 1 after
+// printing which file failed, or startUpClosed.
 int FinishStartUp();
 // Frees what FinishStartUp loaded; safe after a partial load.
 void FreeAssets();

@@ -23,18 +23,19 @@ std::string PngChunk(const char* type, const std::string& data)
 
 uint32_t ProbePixel(uint32_t x, uint32_t y)
 {
-    const uint32_t red = x * 8;
-    const uint32_t green = 255 - y * 16;
+    const uint32_t red = (x * 8) & 0xff;
+    const uint32_t green = (255 - y * 16) & 0xff;
     const uint32_t blue = (x * 37 + y * 91) & 0xff;
     return red << 16 | green << 8 | blue;
 }
 
-static std::string ProbeRows()
+static std::string ProbeRows(uint32_t width = probeWidth, uint32_t height = probeHeight)
 {
     std::string rows;
-    for (uint32_t y = 0; y < probeHeight; y++) {
+    rows.reserve(size_t{ height } * (1 + 3 * size_t{ width }));
+    for (uint32_t y = 0; y < height; y++) {
         rows += '\0';
-        for (uint32_t x = 0; x < probeWidth; x++) {
+        for (uint32_t x = 0; x < width; x++) {
             const uint32_t colour = ProbePixel(x, y);
             for (int shift = 16; shift >= 0; shift -= 8)
                 rows += static_cast<char>((colour >> shift) & 0xff);
@@ -68,11 +69,11 @@ static std::string Compress(const std::string& input)
     return out;
 }
 
-static std::string Header()
+static std::string Header(uint32_t width = probeWidth, uint32_t height = probeHeight)
 {
     std::string header;
-    PutBigEndian(header, probeWidth);
-    PutBigEndian(header, probeHeight);
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
     header += std::string("\x08\x02\x00\x00\x00", 5);
     return header;
 }
@@ -81,6 +82,16 @@ static std::string WithImageData(const std::string& chunks, const std::string& i
 {
     return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", Header()) + chunks + PngChunk("IDAT", imageData) +
            PngChunk("IEND", "");
+}
+
+// The chunk over and over, up to about totalBytes.
+static std::string Repeated(const std::string& chunk, size_t totalBytes)
+{
+    std::string chunks;
+    chunks.reserve(totalBytes + chunk.size());
+    while (chunks.size() < totalBytes)
+        chunks += chunk;
+    return chunks;
 }
 
 std::string ProbePng(const std::string& chunksBeforeImageData)
@@ -103,14 +114,38 @@ std::string ProbePngWithCompressedTexts(int count, size_t textBytes)
 std::string ProbePngWithChunks(const char* type, size_t chunkBytes, size_t totalBytes)
 {
     std::string data(chunkBytes, 'x');
-    if (std::string(type) == "tEXt")
+    if (std::string(type) == "tEXt" && chunkBytes >= 8)
         data.replace(0, 8, std::string("Comment\0", 8));
-    const std::string chunk = PngChunk(type, data);
+    return ProbePng(Repeated(PngChunk(type, data), totalBytes));
+}
+
+std::string ProbePngWithEmptyImageDataChunks(size_t totalBytes)
+{
+    std::string png = ProbePng("");
+    const size_t end = png.size() - 12; // IEND
+    return png.substr(0, end) + Repeated(PngChunk("IDAT", ""), totalBytes) + png.substr(end);
+}
+
+std::string ProbePngWithPaddedImageData(uint32_t width, uint32_t height, size_t streamBytes, size_t chunkBytes)
+{
+    z_stream z{};
+    deflateInit(&z, 9);
+    // After a sync flush the stream is at a byte boundary, where an empty
+    // stored block takes five bytes; none changes what the stream inflates to.
+    std::string stream = Deflate(z, ProbeRows(width, height), Z_SYNC_FLUSH);
+    const std::string end = Deflate(z, "", Z_FINISH);
+    deflateEnd(&z);
+    const std::string emptyBlock("\0\0\0\xff\xff", 5);
+    if (stream.size() + end.size() < streamBytes)
+        stream.reserve(streamBytes);
+    while (stream.size() + end.size() + emptyBlock.size() <= streamBytes)
+        stream += emptyBlock;
+    stream += end;
     std::string chunks;
-    chunks.reserve(totalBytes + chunk.size());
-    for (size_t made = 0; made < totalBytes; made += chunkBytes)
-        chunks += chunk;
-    return ProbePng(chunks);
+    chunks.reserve(stream.size() / chunkBytes * (12 + chunkBytes) + 12 + chunkBytes);
+    for (size_t at = 0; at < stream.size(); at += chunkBytes)
+        chunks += PngChunk("IDAT", stream.substr(at, chunkBytes));
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", Header(width, height)) + chunks + PngChunk("IEND", "");
 }
 
 std::string ProbePngInflatingTo(uint64_t inflatedBytes)

@@ -328,8 +328,7 @@ TEST(Corpus, AGreyImageWithATransparentGreyLoadsAsGreysWithThatKey)
             EXPECT_EQ(colour.r, c.expected[x]) << "pixel " << x;
             EXPECT_EQ(colour.g, c.expected[x]) << "pixel " << x;
             EXPECT_EQ(colour.b, c.expected[x]) << "pixel " << x;
-            EXPECT_EQ(index == c.expectedKey, c.pixels[x] == c.key || (c.depth == 16 && c.expected[x] == c.expectedKey))
-                << "pixel " << x;
+            EXPECT_EQ(index == c.expectedKey, c.pixels[x] == c.key) << "pixel " << x;
         }
         SDL_FreeSurface(image);
     }
@@ -354,29 +353,164 @@ template <typename Load> std::string StderrOf(Load load)
     return text;
 }
 
-bool ShowsTheProbePicture(SDL_Surface* image)
+// A 16-bit grey PNG of the given pixels (row by row), interlaced or not,
+// whose tRNS chunk names the given grey.
+std::string Grey16Png(uint32_t width, uint32_t height, const std::vector<unsigned>& pixels, unsigned key,
+                      bool interlaced)
 {
-    if (image->w != static_cast<int>(probeWidth) || image->h != static_cast<int>(probeHeight))
+    std::string header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    for (int b : { 16, 0, 0, 0, interlaced ? 1 : 0 })
+        header += static_cast<char>(b);
+    static const uint32_t adam7[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+                                          { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    static const uint32_t whole[1][4] = { { 0, 0, 1, 1 } };
+    std::string rows;
+    for (const auto& pass :
+         interlaced ? std::vector<const uint32_t*>(adam7, adam7 + 7) : std::vector<const uint32_t*>{ whole[0] }) {
+        for (uint32_t y = pass[1]; y < height; y += pass[3]) {
+            if (pass[0] >= width)
+                break;
+            rows += '\0';
+            for (uint32_t x = pass[0]; x < width; x += pass[2]) {
+                rows += static_cast<char>(pixels[y * width + x] >> 8);
+                rows += static_cast<char>(pixels[y * width + x] & 0xff);
+            }
+        }
+    }
+    std::vector<uint8_t> compressed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf compressedSize = static_cast<uLongf>(compressed.size());
+    compress(compressed.data(), &compressedSize, reinterpret_cast<const Bytef*>(rows.data()),
+             static_cast<uLong>(rows.size()));
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) +
+           PngChunk("tRNS", std::string{ static_cast<char>(key >> 8), static_cast<char>(key & 0xff) }) +
+           PngChunk("IDAT", std::string(compressed.begin(), compressed.begin() + static_cast<long>(compressedSize))) +
+           PngChunk("IEND", "");
+}
+
+// A 16-bit grey image reaches SDL_image's surface as 8-bit greys, where a
+// key on 0x80 would hide 0x8000 to 0x80ff for a transparent grey of 0x8000.
+// Only the pixels that are the transparent grey exactly may be keyed; every
+// other keeps its grey, whatever the interlacing. When other pixels share
+// the key's 8-bit grey, the key moves to a grey nobody uses; with none left
+// the file is refused rather than shown wrong.
+TEST(Corpus, AGrey16ImageKeysOnlyPixelsThatAreExactlyItsTransparentGrey)
+{
+    struct Case {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        std::vector<unsigned> pixels;
+        unsigned key;
+        int expectedKey; // -1: no key; -2: refused
+    };
+    // One pixel of each 8-bit grey (0x00ff, 0x01ff ...), then the key.
+    std::vector<unsigned> everyGrey(257);
+    for (unsigned i = 0; i < 256; i++)
+        everyGrey[i] = i << 8 | 0xff;
+    everyGrey[256] = 0x8000;
+    std::vector<unsigned> everyGreyWithoutKey = everyGrey;
+    everyGreyWithoutKey[256] = 0x1234;
+    std::vector<unsigned> tall;
+    for (unsigned y = 0; y < 9; y++)
+        for (unsigned x = 0; x < 11; x++)
+            tall.push_back((x + y) % 3 == 0 ? 0x8000 : (x * y % 2 ? 0x80ff : 0x8001 + x));
+    const Case cases[] = {
+        { "no other pixel is that grey", 4, 1, { 0x8000, 0x7fff, 0x8100, 0x0000 }, 0x8000, 0x80 },
+        { "others share its 8-bit grey", 6, 1, { 0x8000, 0x8001, 0x80ff, 0x7fff, 0x8000, 0x1234 }, 0x8000, 0x81 },
+        { "the same, 11x9 and interlaced", 11, 9, tall, 0x8000, 0x7f },
+        { "no pixel is the transparent grey", 3, 1, { 0x8001, 0x80ff, 0x1234 }, 0x8000, -1 },
+        { "every 8-bit grey is taken", 257, 1, everyGrey, 0x8000, -2 },
+        { "every 8-bit grey is taken, none is the key", 257, 1, everyGreyWithoutKey, 0x8000, -1 },
+    };
+    for (const Case& c : cases) {
+        for (bool interlaced : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (interlaced ? ", interlaced" : ""));
+            const std::string png = Grey16Png(c.width, c.height, c.pixels, c.key, interlaced);
+            SDL_Surface* image = nullptr;
+            EXPECT_EQ(StderrOf([&] { image = ImageLoadFromMemory(png.data(), png.size()); }), "");
+            if (c.expectedKey == -2) {
+                EXPECT_EQ(image, nullptr);
+                EXPECT_STREQ(SDL_GetError(), "tRNS: the transparent grey 0x8000 cannot be told from the others at "
+                                             "8 bits: the image uses every grey");
+                SDL_FreeSurface(image);
+                continue;
+            }
+            ASSERT_NE(image, nullptr) << SDL_GetError();
+            ASSERT_EQ(image->format->BitsPerPixel, 8);
+            ASSERT_NE(image->format->palette, nullptr);
+            const bool keyed = (image->flags & SDL_SRCCOLORKEY) != 0;
+            EXPECT_EQ(keyed, c.expectedKey >= 0);
+            if (c.expectedKey >= 0) {
+                EXPECT_EQ(image->format->colorkey, static_cast<Uint32>(c.expectedKey));
+            }
+            // Blitted on blue, the transparent pixels leave it blue.
+            SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(c.width),
+                                                       static_cast<int>(c.height), 32, 0xff0000, 0xff00, 0xff, 0);
+            ASSERT_NE(target, nullptr);
+            SDL_FillRect(target, nullptr, 0x0000ff);
+            SDL_BlitSurface(image, nullptr, target, nullptr);
+            for (uint32_t y = 0; y < c.height; y++) {
+                for (uint32_t x = 0; x < c.width; x++) {
+                    const unsigned grey = c.pixels[y * c.width + x];
+                    EXPECT_EQ(ReadRGB(target, static_cast<int>(x), static_cast<int>(y)),
+                              grey == c.key ? 0x0000ffu : (grey >> 8) * 0x010101u)
+                        << "blitted pixel " << x << "," << y;
+                    const Uint8 index = static_cast<const Uint8*>(image->pixels)[y * image->pitch + x];
+                    const bool transparent = keyed && index == image->format->colorkey;
+                    EXPECT_EQ(transparent, grey == c.key) << "pixel " << x << "," << y;
+                    if (transparent)
+                        continue;
+                    const SDL_Color colour = image->format->palette->colors[index];
+                    EXPECT_EQ(colour.r, grey >> 8) << "pixel " << x << "," << y;
+                    EXPECT_EQ(colour.g, grey >> 8) << "pixel " << x << "," << y;
+                    EXPECT_EQ(colour.b, grey >> 8) << "pixel " << x << "," << y;
+                }
+            }
+            SDL_FreeSurface(target);
+            SDL_FreeSurface(image);
+        }
+    }
+}
+
+bool ShowsTheProbePicture(SDL_Surface* image, uint32_t width = probeWidth, uint32_t height = probeHeight)
+{
+    if (image->w != static_cast<int>(width) || image->h != static_cast<int>(height))
         return false;
-    for (uint32_t y = 0; y < probeHeight; y++)
-        for (uint32_t x = 0; x < probeWidth; x++)
+    for (uint32_t y = 0; y < height; y++)
+        for (uint32_t x = 0; x < width; x++)
             if (ReadRGB(image, static_cast<int>(x), static_cast<int>(y)) != ProbePixel(x, y))
                 return false;
     return true;
 }
 
+// The picture's image data split into IDATs of 100 bytes, with the chunk
+// given after the first of them.
+std::string SplitImageDataWith(const std::string& chunk)
+{
+    std::string png = ProbePngWithPaddedImageData(probeWidth, probeHeight, 0, 100);
+    const size_t second = png.find("IDAT", png.find("IDAT") + 4) - 4;
+    return png.insert(second, chunk);
+}
+
 // The files of the hostile probe: chunks the game does not use, however
-// many and however large, are dropped unread by libpng and SDL_image, and
+// many and however large, are dropped unread by libpng and SDL_image;
 // image data that inflates to more than the header needs is refused after
-// one byte too many. Each is tried from memory and from a file, which is
-// read as it is walked. (tools/image_probe measures their time and memory.)
+// one byte too many, and compressed data longer than the image can need
+// before it is read; floods of millions of tiny chunks load or are refused
+// like the rest. Each is tried from memory and from a file, which is read
+// through a buffer. (tools/image_probe measures their time and memory.)
 TEST(Corpus, ChunksTheGameDoesNotUseAreDroppedAndImageDataIsBounded)
 {
     struct Case {
         const char* name;
         std::string (*make)();
         const char* refusal; // null: loads and shows the picture
+        uint32_t width = probeWidth;
+        uint32_t height = probeHeight;
     };
+    const char* const tooLong = "IDAT: more than the 3794 bytes of compressed image data a 32x16 image can need";
     const Case cases[] = {
         { "400 zTXt chunks of 7.9 MB", [] { return ProbePngWithCompressedTexts(400, 7900000); }, nullptr },
         { "63 MB of tEXt chunks", [] { return ProbePngWithChunks("tEXt", 1 << 20, 63 << 20); }, nullptr },
@@ -384,8 +518,27 @@ TEST(Corpus, ChunksTheGameDoesNotUseAreDroppedAndImageDataIsBounded)
         { "image data of exactly the size", [] { return ProbePngInflatingTo(probeImageDataBytes); }, nullptr },
         { "image data one byte too long", [] { return ProbePngInflatingTo(probeImageDataBytes + 1); },
           "IDAT: image data inflates past the 1552 bytes a 32x16 image needs" },
-        { "image data inflating to 2 GB", [] { return ProbePngInflatingTo(2ULL << 30); },
+        { "image data inflating to 1 MB more", [] { return ProbePngInflatingTo(probeImageDataBytes + (1 << 20)); },
           "IDAT: image data inflates past the 1552 bytes a 32x16 image needs" },
+        { "image data inflating to 2 GB", [] { return ProbePngInflatingTo(2ULL << 30); }, tooLong },
+        { "5.5 million empty chunks", [] { return ProbePngWithChunks("bkFl", 0, 63 << 20); }, nullptr },
+        { "5.1 million 1-byte chunks", [] { return ProbePngWithChunks("bkFl", 1, 63 << 20); }, nullptr },
+        { "5.5 million empty IDATs", [] { return ProbePngWithEmptyImageDataChunks(63 << 20); }, nullptr },
+        { "4.8 million 1-byte IDATs",
+          [] { return ProbePngWithPaddedImageData(probeWidth, probeHeight, (63 << 20) / 13, 1); }, tooLong },
+        { "63 MB of empty deflate blocks in 64 KB IDATs",
+          [] { return ProbePngWithPaddedImageData(probeWidth, probeHeight, 63 << 20, 1 << 16); }, tooLong },
+        { "the most compressed data the picture may have, in 1-byte IDATs",
+          [] { return ProbePngWithPaddedImageData(probeWidth, probeHeight, 3794, 1); }, nullptr },
+        { "five bytes more", [] { return ProbePngWithPaddedImageData(probeWidth, probeHeight, 3799, 1); }, tooLong },
+        { "1024x1024 in 3.6 million 1-byte IDATs", [] { return ProbePngWithPaddedImageData(1024, 1024, 3600000, 1); },
+          nullptr, 1024, 1024 },
+        // The image data's chunks must follow one another.
+        { "image data split by a tEXt chunk", [] { return SplitImageDataWith(PngChunk("tEXt", "a\0b")); },
+          "IDAT: the image data is split by a tEXt chunk (its chunks must follow one another)" },
+        { "image data split by an empty unknown chunk", [] { return SplitImageDataWith(PngChunk("bkFl", "")); },
+          "IDAT: the image data is split by a bkFl chunk (its chunks must follow one another)" },
+        { "image data in 100-byte IDATs", [] { return SplitImageDataWith(""); }, nullptr },
         // Unknown, but critical: libpng must still judge it.
         { "a critical chunk of an unknown type", [] { return ProbePng(PngChunk("BKFL", "x")); },
           "BKFL: unhandled critical chunk" },
@@ -403,7 +556,7 @@ TEST(Corpus, ChunksTheGameDoesNotUseAreDroppedAndImageDataIsBounded)
                 EXPECT_STREQ(SDL_GetError(), c.refusal);
             } else {
                 ASSERT_NE(image, nullptr) << SDL_GetError();
-                EXPECT_TRUE(ShowsTheProbePicture(image));
+                EXPECT_TRUE(ShowsTheProbePicture(image, c.width, c.height));
             }
             SDL_FreeSurface(image);
         }
@@ -414,7 +567,7 @@ TEST(Corpus, ChunksTheGameDoesNotUseAreDroppedAndImageDataIsBounded)
             EXPECT_STREQ(SDL_GetError(), c.refusal) << "from the file";
         } else {
             ASSERT_NE(image, nullptr) << "from the file: " << SDL_GetError();
-            EXPECT_TRUE(ShowsTheProbePicture(image)) << "from the file";
+            EXPECT_TRUE(ShowsTheProbePicture(image, c.width, c.height)) << "from the file";
         }
         SDL_FreeSurface(image);
     }

@@ -70,7 +70,22 @@ std::vector<std::string> Environment(const std::vector<std::string>& unset, cons
     return env;
 }
 
-GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env, const std::vector<std::string>& args = {})
+// Whether the process has the file open.
+bool HasOpen(pid_t pid, const fs::path& file)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path(), unreadable) == file)
+            return true;
+    }
+    return false;
+}
+
+// With termWhileOpen, the game gets SIGTERM once it has that file open
+// (sentTerm says whether it came to that).
+GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env, const std::vector<std::string>& args = {},
+                const fs::path& termWhileOpen = {}, bool* sentTerm = nullptr)
 {
     const fs::path out = fs::temp_directory_path() / ("brickfall-hostile-out-" + std::to_string(getpid()));
     const fs::path err = fs::temp_directory_path() / ("brickfall-hostile-err-" + std::to_string(getpid()));
@@ -105,6 +120,10 @@ GameRun RunGame(const fs::path& dir, const std::vector<std::string>& env, const 
     rusage usage{};
     pid_t done = 0;
     while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0) {
+        if (!termWhileOpen.empty() && !*sentTerm && HasOpen(pid, termWhileOpen)) {
+            kill(pid, SIGTERM);
+            *sentTerm = true;
+        }
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(killAfterSeconds)) {
             kill(pid, SIGKILL);
             done = wait4(pid, &status, 0, &usage);
@@ -257,6 +276,36 @@ TEST(Hostile, AnImageAtTheSizeLimitsStillLoads)
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.out.rfind("Unable to load GFX/ALAKIMP.png: ", 0), 0u) << run.out;
     EXPECT_LT(run.peakKb, memoryLimitKb);
+}
+
+// SDL makes a close request of SIGTERM only when its queue is next read,
+// which nothing did while the images loaded: a flood of tiny chunks in the
+// first image took its close request half a minute. Start-up now looks
+// before each image and ends as a close request in play does: code 0, and
+// not a line, though a later image is missing.
+TEST(Hostile, SigtermWhileAnImageLoadsEndsStartUpQuietly)
+{
+    if (getenv("BRICKFALL_UNDER_QEMU") != nullptr)
+        GTEST_SKIP() << "under qemu-user a signal may come before SDL has taken SIGTERM over, and kill the game";
+    const fs::path dir = GfxCopyWithout("64font.png");
+    const fs::path flood = fs::absolute(dir / "GFX" / "64font.png");
+    {
+        const std::string bytes = ProbePngWithChunks("bkFl", 0, 63 << 20);
+        FILE* f = fopen(flood.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        ASSERT_TRUE(fclose(f) == 0 && written);
+    }
+    fs::remove(dir / "GFX" / "ALAKIMP.png");
+    bool sentTerm = false;
+    const GameRun run = RunGame(dir, Environment({}, { "SDL_VIDEODRIVER=dummy" }), {}, flood, &sentTerm);
+    fs::remove_all(dir);
+    printf("SIGTERM while the first image (5.5 million chunks) loads: ended after %.3f s in all\n", run.seconds);
+    ASSERT_TRUE(sentTerm) << "the game never had the file open: " << run.out;
+    EXPECT_TRUE(run.exited) << "killed after " << killAfterSeconds << " s";
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
 }
 
 // When a display is named but cannot be opened, the line names it instead

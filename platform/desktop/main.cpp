@@ -44,5 +44,5 @@ int main(int argc, char** argv)
     if (code == 0)
         MainLoop();
     ShutDown();
-    return code;
+    return code == startUpClosed ? 0 : code;
 }

@@ -30,6 +30,11 @@ void ShutDown()
     SDL_Quit();
 }
 
+int CloseRequestWaiting()
+{
+    return SDL_QuitRequested();
+}
+
 static int IsSet(const char* name)
 {
     const char* value = getenv(name);

@@ -13,6 +13,12 @@ void ShutDown()
     SDL_Quit();
 }
 
+// A page is closed by the browser, which ends everything at once.
+int CloseRequestWaiting()
+{
+    return 0;
+}
+
 int StartUp()
 {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {

@@ -13,10 +13,17 @@
 #include <SDL_image.h>
 #include <cstdio>
 
+// *failed becomes 1 after the line saying why, or startUpClosed without one
+// when a close request came before the image: a file may take a moment,
+// and a dozen of them many.
 static SDL_Surface* LoadImage(const char* file, int* failed)
 {
     if (*failed)
         return nullptr;
+    if (CloseRequestWaiting()) {
+        *failed = startUpClosed;
+        return nullptr;
+    }
     char path[256];
     snprintf(path, sizeof path, "GFX/%s", file);
     SDL_Surface* image = ImageLoad(path);
@@ -44,7 +51,9 @@ int LoadAssets()
     assets.brickLayer = LoadImage("TAUSTA.png", &failed);
     assets.wallImage = LoadImage("ALAKIMP.png", &failed);
     if (failed)
-        return 1;
+        return failed;
+    if (CloseRequestWaiting())
+        return startUpClosed;
 
     assets.hudFontAsLoaded = FontLoad("GFX/parafont.png");
     if (!assets.hudFontAsLoaded) {
@@ -85,8 +94,9 @@ int ScreenFailed()
 
 int FinishStartUp()
 {
-    if (LoadAssets() != 0)
-        return 1;
+    const int loaded = LoadAssets();
+    if (loaded != 0)
+        return loaded;
     for (Debris& d : debrisTable) {
         d.x = 0.0f;
         d.y = 0.0f;

@@ -2,5 +2,6 @@
 // working directory.
 #pragma once
 
-// Loads them into assets; 0, or 1 after printing which file failed.
+// Loads them into assets; 0, 1 after printing which file failed, or
+// startUpClosed (platform.h) when a close request came before one was read.
 int LoadAssets();

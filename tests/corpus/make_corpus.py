@@ -314,6 +314,10 @@ def damaged(good):
     return files
 
 
+def meta_text():
+    return chunk(b"tEXt", b"Title\x00Brickfall seed")
+
+
 def metadata():
     return [
         chunk(b"tEXt", b"Title\x00Brickfall seed"),
@@ -375,6 +379,22 @@ def main():
     data = whole[pos + 8:pos + 8 + length]
     split = b"".join(chunk(b"IDAT", data[i:i + 7]) for i in range(0, len(data), 7))
     files["ok_split_idat.png"] = whole[:pos] + split + whole[pos + 12 + length:]
+    # Split into 1-byte chunks, and followed by empty ones: the loader joins
+    # them. Another chunk among them is refused: they must follow one another.
+    ones = b"".join(chunk(b"IDAT", data[i:i + 1]) for i in range(len(data)))
+    files["ok_idat_one_byte_chunks.png"] = whole[:pos] + ones + whole[pos + 12 + length:]
+    files["ok_idat_then_empty_ones.png"] = whole[:pos + 12 + length] + chunk(b"IDAT", b"") * 1000 + \
+        whole[pos + 12 + length:]
+    second = pos + 12 + 7
+    files["bad_idat_split_by_text.png"] = files["ok_split_idat.png"][:second] + meta_text() + \
+        files["ok_split_idat.png"][second:]
+    # Image data padded with empty deflate blocks far past what the image can
+    # need (a 4x2 grey image needs 10 bytes): refused before it is inflated.
+    padded = zlib.compressobj(9)
+    stream = padded.compress(bytes(10)) + padded.flush(zlib.Z_SYNC_FLUSH) + b"\x00\x00\x00\xff\xff" * 4000 + \
+        padded.flush()
+    files["bad_idat_empty_blocks.png"] = SIGNATURE + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 2, 8, 0, 0, 0, 0)) + \
+        chunk(b"IDAT", stream) + chunk(b"IEND", b"")
 
     # Chunks the loader drops before libpng sees them: many compressed texts
     # (each of 1 MB when inflated) and chunks of a type nobody knows.
@@ -398,6 +418,15 @@ def main():
                                                   trns=struct.pack(">H", 7))
     files["ok_grey8_palette.png"] = png(width, height, 8, 0, greys, palette=[(1, 2, 3), (4, 5, 6)])
     files["ok_rgb8_trns_beyond_depth.png"] = png(width, height, 8, 2, ball, trns=struct.pack(">HHH", 256, 0, 0))
+    # A 16-bit grey image whose transparent grey 0x8000 shares its 8-bit
+    # grey with 0x8001..0x80ff: only 0x8000 is transparent. With every 8-bit
+    # grey taken by other pixels it cannot be told apart and is refused.
+    near = [[((0x8000, 0x8001, 0x80ff, 0x7fff)[(x + y) % 4],) for x in range(width)] for y in range(height)]
+    files["ok_grey16_trns_exact.png"] = png(width, height, 16, 0, near, trns=struct.pack(">H", 0x8000))
+    files["ok_grey16_trns_exact_interlaced.png"] = png(width, height, 16, 0, near, trns=struct.pack(">H", 0x8000),
+                                                       interlace=True)
+    every = [[(i << 8 | 0xff,) for i in range(256)] + [(0x8000,)]]
+    files["bad_grey16_trns_every_grey.png"] = png(257, 1, 16, 0, every, trns=struct.pack(">H", 0x8000))
     files["ok_palette8_two_trns.png"] = png(width, height, 8, 3, rows, palette=palette, trns=b"\x00",
                                             after_trns=[chunk(b"tRNS", b"\x80\x80")])
 
