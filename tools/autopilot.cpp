@@ -91,8 +91,9 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options))
         return 2;
-    if (StartUp() != 0)
-        return 1;
+    // A Ctrl+C while the images load ends the tool as one during play does.
+    if (int code = StartUp(); code != 0)
+        return code == startUpClosed ? 130 : 1;
     OffscreenSwap swap;
     if (!options.flip)
         swap = AutopilotDrawOffscreen();

@@ -58,8 +58,9 @@ int main(int argc, char** argv)
     }
     if (frames < 1 || every < 1)
         return 2;
-    if (StartUp() != 0)
-        return 1;
+    // A Ctrl+C while the images load ends the tool as one during play does.
+    if (int code = StartUp(); code != 0)
+        return code == startUpClosed ? 130 : 1;
     OffscreenSwap swap;
     if (offscreen)
         swap = AutopilotDrawOffscreen();
