@@ -24,6 +24,11 @@ int StartUp();
 // Releases every image and font and quits SDL; safe after a partial
 // start-up. Called by the same, once the loop has ended.
 void ShutDown();
+// The controllers the target must ask for their state rather than hear
+// from, read once a pass of the loop (MainLoopStep) into the game's pads
+// (SetPad, app/input.h). Returns the parts newly held, which the loop
+// presses. 0 where every controller comes as events or not at all.
+unsigned PollPads();
 
 // --- Provided by the core, for StartUp and ShutDown ------------------------
 

@@ -407,6 +407,7 @@ struct Sdl2 {
     int (*setButton)(void* joystick, int button, Uint8 value);
     int (*setAxis)(void* joystick, int axis, Sint16 value);
     int (*setHat)(void* joystick, int hat, Uint8 value);
+    int (*setHint)(const char* name, const char* value);
 };
 constexpr Uint32 sdl2InitJoystick = 0x200;
 constexpr int sdl2TypeGameController = 1;
@@ -427,7 +428,8 @@ static bool FindSdl2(Sdl2* sdl2, std::string* why)
         !find(sdl2->attachVirtual, "SDL_JoystickAttachVirtual") ||
         !find(sdl2->detachVirtual, "SDL_JoystickDetachVirtual") || !find(sdl2->open, "SDL_JoystickOpen") ||
         !find(sdl2->close, "SDL_JoystickClose") || !find(sdl2->setButton, "SDL_JoystickSetVirtualButton") ||
-        !find(sdl2->setAxis, "SDL_JoystickSetVirtualAxis") || !find(sdl2->setHat, "SDL_JoystickSetVirtualHat")) {
+        !find(sdl2->setAxis, "SDL_JoystickSetVirtualAxis") || !find(sdl2->setHat, "SDL_JoystickSetVirtualHat") ||
+        !find(sdl2->setHint, "SDL_SetHint")) {
         *why = "this SDL 2 has no virtual joysticks";
         return false;
     }
@@ -447,6 +449,9 @@ protected:
         std::string why;
         if (!FindSdl2(&sdl2, &why))
             GTEST_SKIP() << why;
+        // SDL 2 takes no joystick input while none of the program's windows
+        // has the focus, and the dummy driver's never has it.
+        sdl2.setHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         // SDL 2's own hold on its joysticks keeps the virtual devices while
         // the game's start-up stops and starts them.
         ASSERT_EQ(sdl2.initSubSystem(sdl2InitJoystick), 0);
@@ -462,6 +467,7 @@ protected:
             SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
             sdl2.quitSubSystem(sdl2InitJoystick);
             unsetenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
+            sdl2.setHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "0");
             // As the game starts with no controller.
             StartJoysticks();
         }
@@ -541,7 +547,7 @@ TEST_F(VirtualPads, AKnownPadPlaysByPositionAndLetsGoWhenPulledOut)
     void* pad = Attach(sdl2TypeGameController, 6, 15, 1);
     StartJoysticks();
     ASSERT_EQ(padLayouts[0], padLayoutController);
-    ResetWorld();
+    StartTestWorld();
     Frames(1);
 
     sdl2.setButton(pad, 6, 1); // Start
@@ -586,7 +592,7 @@ TEST_F(VirtualPads, AnUnknownDeviceGivesItsFirstButtonsHatAndAxis)
     StartJoysticks();
     ASSERT_EQ(SDL_NumJoysticks(), 2);
     ASSERT_EQ(padLayouts[1], padLayoutPlain);
-    ResetWorld();
+    StartTestWorld();
     Frames(1);
 
     sdl2.setButton(known, 6, 1); // Start, which has no place here

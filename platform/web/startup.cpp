@@ -13,6 +13,12 @@ void ShutDown()
     SDL_Quit();
 }
 
+// The page hands the game its controllers itself (BrickfallPad).
+unsigned PollPads()
+{
+    return 0;
+}
+
 int StartUp()
 {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {

@@ -8,8 +8,9 @@ constexpr int controllerBack = 4;
 constexpr int controllerStart = 6;
 constexpr int controllerDpadLeft = 13;
 constexpr int controllerDpadRight = 14;
+static_assert(controllerDpadRight < padControllerButtons, "a part beyond the buttons a poll reads");
 
-static unsigned PartOfButton(PadLayout layout, int button)
+unsigned PadPartOfButton(PadLayout layout, int button)
 {
     if (button == 0)
         return padSouth;
@@ -89,7 +90,7 @@ unsigned ApplyJoystickEvent(const SDL_Event& event)
     PadInput& p = pads[which];
     unsigned before = Held(p);
     if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP) {
-        unsigned part = PartOfButton(padLayouts[which], event.jbutton.button);
+        unsigned part = PadPartOfButton(padLayouts[which], event.jbutton.button);
         if (event.type == SDL_JOYBUTTONDOWN)
             p.buttons |= part;
         else

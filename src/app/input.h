@@ -30,6 +30,11 @@ enum PadLayout {
     padLayoutController = 1, // SDL 2's controller layout, as sdl12-compat presents it
 };
 
+// The part a numbered button is in a layout, 0 for none. Every part of
+// the controller layout is among its first padControllerButtons buttons.
+unsigned PadPartOfButton(PadLayout layout, int button);
+constexpr int padControllerButtons = 15;
+
 // The stick steers only beyond a third of the way out, so one at rest, which
 // seldom reads exactly 0, never moves the bat.
 constexpr int padDeadZone = 32768 / 3;

@@ -7,6 +7,7 @@
 #include "game/levels.h"
 #include "game/play.h"
 #include "game/state.h"
+#include "platform.h"
 #include "screens/hud.h"
 #include "screens/layers.h"
 #include "screens/menu.h"
@@ -173,6 +174,7 @@ void RunFrame()
 
 LoopResult MainLoopStep()
 {
+    PressPadParts(PollPads());
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
