@@ -113,5 +113,6 @@ if ! serve_site "$out/server.log"; then
 fi
 NODE_PATH="$npm_dir/node_modules" node checks/lib/web_page_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" \
     "$out/native" "$out" || status=1
+NODE_PATH="$npm_dir/node_modules" node checks/web_pad_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" "$out/native" "$out" || status=1
 echo "web_check: screenshots in $out/page-1280x800.png, $out/page-390x844.png and $out/page-restarted.png"
 exit "$status"

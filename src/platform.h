@@ -28,6 +28,11 @@ void ShutDown();
 // left waiting. SDL makes one of a signal only when its queue is read, which
 // nothing does while the images load: FinishStartUp asks before each one.
 int CloseRequestWaiting();
+// The controllers the target must ask for their state rather than hear
+// from, read once a pass of the loop (MainLoopStep) into the game's pads
+// (SetPad, app/input.h). Returns the parts newly held, which the loop
+// presses. 0 where every controller comes as events or not at all.
+unsigned PollPads();
 
 // --- Provided by the core, for StartUp and ShutDown ------------------------
 

@@ -77,6 +77,10 @@ constexpr SDL12Key SDL12K_LAST = 323;
 constexpr Uint8 SDL12_NOEVENT = 0;
 constexpr Uint8 SDL12_KEYDOWN = 2;
 constexpr Uint8 SDL12_KEYUP = 3;
+constexpr Uint8 SDL12_JOYAXISMOTION = 7;
+constexpr Uint8 SDL12_JOYHATMOTION = 9;
+constexpr Uint8 SDL12_JOYBUTTONDOWN = 10;
+constexpr Uint8 SDL12_JOYBUTTONUP = 11;
 constexpr Uint8 SDL12_QUIT = 12;
 
 struct SDL12_keysym {
@@ -93,6 +97,29 @@ struct SDL12_KeyboardEvent {
     SDL12_keysym keysym;
 };
 
+// The joystick events are only SDL 1.2's types here: the page reads its
+// controllers itself (platform/web/gamepad.js), so none is ever queued.
+struct SDL12_JoyAxisEvent {
+    Uint8 type;
+    Uint8 which;
+    Uint8 axis;
+    Sint16 value;
+};
+
+struct SDL12_JoyHatEvent {
+    Uint8 type;
+    Uint8 which;
+    Uint8 hat;
+    Uint8 value;
+};
+
+struct SDL12_JoyButtonEvent {
+    Uint8 type;
+    Uint8 which;
+    Uint8 button;
+    Uint8 state;
+};
+
 struct SDL12_QuitEvent {
     Uint8 type;
 };
@@ -100,6 +127,9 @@ struct SDL12_QuitEvent {
 union SDL12_Event {
     Uint8 type;
     SDL12_KeyboardEvent key;
+    SDL12_JoyAxisEvent jaxis;
+    SDL12_JoyHatEvent jhat;
+    SDL12_JoyButtonEvent jbutton;
     SDL12_QuitEvent quit;
 };
 

@@ -2,6 +2,7 @@
 // on X11 or Wayland, with the game's own handling of a display that cannot
 // be found or goes away.
 #include "desktop/display_watch.h"
+#include "desktop/joysticks.h"
 #include "desktop/screen_fit.h"
 #include "desktop/wayland_watch.h"
 #include "game/state.h"
@@ -140,5 +141,7 @@ int StartUp()
     FillBareScreen();
     StartWaylandWatch();
     StartDisplayWatch();
+    // Controllers are optional: whatever becomes of them, the game goes on.
+    StartJoysticks();
     return FinishStartUp();
 }

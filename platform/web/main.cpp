@@ -1,6 +1,7 @@
 // The game in a browser page: a page may not block, so the core's loop
 // runs one step per display refresh (README.md here says how).
 #include "app/clock.h"
+#include "app/input.h"
 #include "app/main_loop.h"
 #include "game/state.h"
 #include "platform.h"
@@ -41,6 +42,16 @@ static void WebFrame()
 extern "C" EMSCRIPTEN_KEEPALIVE void BrickfallKey(int key, int down)
 {
     SDL12_InjectKey(key, down);
+}
+
+// The page's controllers (gamepad.js), read once a display refresh: pad
+// 0 to 3, the parts it holds (PadPart's bits, by position) and its stick,
+// -32768 to 32767; all zero for a pad that has gone. The parts newly held
+// are pressed at once, as a key's press would be taken before the next
+// frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void BrickfallPad(int pad, int parts, int stickX)
+{
+    PressPadParts(SetPad(pad, static_cast<unsigned>(parts), stickX));
 }
 
 // The page pauses the game when it loses the focus or is hidden, and its

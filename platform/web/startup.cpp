@@ -19,6 +19,12 @@ int CloseRequestWaiting()
     return 0;
 }
 
+// The page hands the game its controllers itself (BrickfallPad).
+unsigned PollPads()
+{
+    return 0;
+}
+
 int StartUp()
 {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {

@@ -1,11 +1,13 @@
 #include "app/main_loop.h"
 #include "app/clock.h"
+#include "app/input.h"
 #include "game/bonus.h"
 #include "game/extended.h"
 #include "game/flow.h"
 #include "game/levels.h"
 #include "game/play.h"
 #include "game/state.h"
+#include "platform.h"
 #include "screens/hud.h"
 #include "screens/layers.h"
 #include "screens/menu.h"
@@ -91,19 +93,32 @@ void SetPaused(int paused)
     }
 }
 
-void HandleKeyDown(SDLKey key)
+void ApplyPress(GamePress press)
 {
-    if (key == SDLK_p || key == SDLK_PAUSE) {
+    if (press == pressPause) {
         SetPaused(gamePaused == 0);
         return;
     }
-    if (key != SDLK_ESCAPE && key != SDLK_RETURN)
+    if (press == pressNone)
         return;
     SetPaused(0);
-    if (key == SDLK_ESCAPE)
+    if (press == pressEscape)
         PressEscape();
     else
         PressEnter();
+}
+
+void HandleKeyDown(SDLKey key)
+{
+    ApplyPress(PressOfKey(key));
+}
+
+void PressPadParts(unsigned parts)
+{
+    if ((parts & padEnterParts) != 0)
+        ApplyPress(pressEnter);
+    if ((parts & padEscapeParts) != 0)
+        ApplyPress(pressEscape);
 }
 
 void PlayFrame()
@@ -127,11 +142,11 @@ void RunFrame()
 {
     // The bat moves by the previous frame's time, in every state; only the
     // play step keeps it inside the playfield.
-    Uint8* keys = SDL_GetKeyState(nullptr);
+    HeldInputs held = ReadHeldInputs();
     Extended batStep = ExtMul(ExtFromFloat(game.frameDelta), ExtFromInt(5));
-    if (keys[SDLK_LEFT])
+    if (held.left)
         game.batX -= ExtToInt(batStep);
-    if (keys[SDLK_RIGHT])
+    if (held.right)
         game.batX += ExtToInt(batStep);
 
     Uint32 now = ClockTicks();
@@ -159,6 +174,7 @@ void RunFrame()
 
 LoopResult MainLoopStep()
 {
+    PressPadParts(PollPads());
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
@@ -166,6 +182,8 @@ LoopResult MainLoopStep()
             SetPaused(0);
         } else if (event.type == SDL_KEYDOWN)
             HandleKeyDown(event.key.keysym.sym);
+        else if (IsJoystickEvent(event))
+            PressPadParts(ApplyJoystickEvent(event));
         return LoopHandledEvent;
     }
     if (gamePaused != 0)

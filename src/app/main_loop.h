@@ -1,5 +1,6 @@
 // The main loop: one event or one frame at a time, and the frame's length.
 #pragma once
+#include "app/input.h"
 #include <SDL.h>
 #include <cstdint>
 
@@ -41,9 +42,13 @@ Uint32 PlayedFrameMs(Uint32 elapsedMs);
 constexpr int maxFrameParts = 16;
 int FrameParts(Uint32 ms, Uint32 parts[maxFrameParts]);
 
-// Enter and Escape go to the game's flow (game/flow.h); other keys are only
-// read as held, by RunFrame.
+// Enter and Escape go to the game's flow (game/flow.h), pause to SetPaused;
+// other keys are only read as held, by RunFrame (app/input.h).
+void ApplyPress(GamePress press);
 void HandleKeyDown(SDLKey key);
+// A controller's parts newly held (SetPad, ApplyJoystickEvent): Enter's
+// first, then Escape's, as if both keys came in that order.
+void PressPadParts(unsigned parts);
 void RunFrame();
 void PlayFrame();
 

@@ -3,6 +3,7 @@
 // new global goes into this file, with its line in ResetWorld.
 #include "app/world.h"
 #include "app/clock.h"
+#include "app/input.h"
 #include "app/main_loop.h"
 #include "game/bonus.h"
 #include "game/flow.h"
@@ -25,6 +26,8 @@ Uint32 playedFrameMs = 0;
 int gamePaused = 0;
 int resumeAsStall = 0;
 ManualClock manualClock;
+PadInput pads[maxPads];
+PadLayout padLayouts[maxPads]; // set by start-up as it opens the devices; not part of the reset
 
 void ResetWorld()
 {
@@ -40,6 +43,8 @@ void ResetWorld()
     gamePaused = 0;
     resumeAsStall = 0;
     manualClock = ManualClock{};
+    for (PadInput& pad : pads)
+        pad = PadInput{};
     // The generator's state is its own file's; reseeding with 1 is where an
     // unseeded one starts.
     GameSrand(1);

@@ -1,0 +1,226 @@
+// A controller on the web build's page, in a real Chromium: the page's
+// navigator.getGamepads is replaced, before the page loads, by a scripted
+// pad the check presses and lets go of, frame by frame on a manual clock.
+// Run by checks/web_check.sh, which serves the site and passes:
+//   node web_pad_check.mjs URL CHROMIUM NATIVE_FRAMES OUT_DIR
+// NATIVE_FRAMES holds the native shoot_frames PNGs (menu_first.png,
+// play_new_game.png). Needs puppeteer-core on NODE_PATH. Prints one line per
+// check; exits 1 if any failed.
+import fs from "node:fs";
+import path from "node:path";
+import { createRequire } from "node:module";
+
+const require = createRequire(import.meta.url);
+const puppeteer = require("puppeteer-core");
+
+const [url, chromium, nativeFrames, outDir] = process.argv.slice(2);
+if (!outDir) {
+  console.error("usage: node web_pad_check.mjs URL CHROMIUM NATIVE_FRAMES OUT_DIR");
+  process.exit(2);
+}
+let failures = 0;
+function report(ok, what, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
+  if (!ok) failures++;
+}
+
+// Before the page's own scripts: the display's refreshes and the clock
+// under the check's hand (as in web_page_check.mjs), and a pad the browser
+// does not have. Like a real one, it is not shown until the check "plugs it
+// in" (window.__pad.plug), which it does with a button held, as a browser
+// shows a pad only once one of its buttons is pressed.
+const scriptedPage = () => {
+  let now = 0;
+  let pending = [];
+  performance.now = () => now;
+  window.requestAnimationFrame = (cb) => { pending.push(cb); return pending.length; };
+  window.__clock = {
+    step(ms) {
+      now += ms;
+      const run = pending;
+      pending = [];
+      for (const cb of run) cb(now);
+    },
+  };
+  let pad = null;
+  const button = () => ({ pressed: false, touched: false, value: 0 });
+  window.__pad = {
+    plug(id, mapping) {
+      pad = { id, mapping, index: 0, connected: true, timestamp: 0, axes: [0, 0, 0, 0],
+              buttons: Array.from({ length: 17 }, button) };
+    },
+    unplug() { pad = null; },
+    press(i, down) {
+      pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp++;
+    },
+    axis(i, value) { pad.axes[i] = value; pad.timestamp++; },
+  };
+  Object.defineProperty(navigator, "getGamepads", { configurable: true,
+                                                    value: () => [pad, null, null, null] });
+  window.__padEvents = [];
+  window.addEventListener("brickfall-pad", (e) => window.__padEvents.push(e.detail));
+};
+
+const userDataDir = fs.mkdtempSync(path.join(outDir, "profile-pad-"));
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  userDataDir,
+  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+         "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"],
+});
+
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const copy = document.createElement("canvas");
+    copy.width = c.width;
+    copy.height = c.height;
+    const g = copy.getContext("2d");
+    g.drawImage(c, 0, 0);
+    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
+  });
+}
+async function pngPixels(page, file) {
+  const data = fs.readFileSync(file).toString("base64");
+  return page.evaluate(async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                           { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const c = document.createElement("canvas");
+    c.width = bitmap.width;
+    c.height = bitmap.height;
+    const g = c.getContext("2d");
+    g.drawImage(bitmap, 0, 0);
+    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
+  }, data);
+}
+// Compared as the game's RGB565.
+function differingPixels(a, b) {
+  if (a.length !== b.length) return -1;
+  let n = 0;
+  for (let i = 0; i < a.length; i += 4)
+    if (a[i] >> 3 !== b[i] >> 3 || a[i + 1] >> 2 !== b[i + 1] >> 2 || a[i + 2] >> 3 !== b[i + 2] >> 3) n++;
+  return n;
+}
+const title = (p) => p.slice(0, 640 * 4 * 100); // the menu's title, which does not wave
+// The bat's centre: the middle of the red of its two ends, in its rows.
+function batCentre(pixels) {
+  let sum = 0;
+  let count = 0;
+  for (let y = 376; y < 392; y++)
+    for (let x = 160; x < 480; x++) {
+      const i = (y * 640 + x) * 4;
+      if (pixels[i] > 150 && pixels[i + 1] < 90 && pixels[i + 2] < 90) {
+        sum += x;
+        count++;
+      }
+    }
+  return count ? sum / count : NaN;
+}
+
+try {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on("console", (m) => { if (m.type() === "error") problems.push("console: " + m.text()); });
+  page.on("pageerror", (e) => problems.push("page error: " + e.message));
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.evaluateOnNewDocument(scriptedPage);
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForFunction(() => window.brickfall && (window.brickfall.ready || window.brickfall.error),
+                             { timeout: 30000, polling: 50 });
+  const steps = async (count) => {
+    for (let i = 0; i < count; i++) await page.evaluate(() => window.__clock.step(16));
+  };
+  const pad = (method, ...args) => page.evaluate((m, a) => window.__pad[m](...a), method, args);
+  const tap = async (button) => {
+    await pad("press", button, true);
+    await steps(1);
+    await pad("press", button, false);
+    await steps(1);
+  };
+
+  await steps(40);
+  const nameBefore = await page.evaluate(() => window.brickfallPadName());
+  report(nameBefore === null, "no controller is named before one is seen", String(nameBefore));
+
+  // A "standard" pad, shown with its south button down: the new game's
+  // first frame is the one Enter gives.
+  await pad("plug", "Scripted Pad (STANDARD GAMEPAD Vendor: 1234 Product: 5678)", "standard");
+  await pad("press", 0, true);
+  await steps(1);
+  let diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "play_new_game.png")));
+  report(diff === 0, "the south button starts the game: the frame equals the native one after Enter",
+         `${diff} pixels differ`);
+  const named = await page.evaluate(() => ({ name: window.brickfallPadName(), events: window.__padEvents }));
+  report(named.name === "Scripted Pad" && named.events.length === 1 &&
+         named.events[0].id === "Scripted Pad (STANDARD GAMEPAD Vendor: 1234 Product: 5678)",
+         "brickfallPadName names the controller and brickfall-pad told its id once", JSON.stringify(named));
+  await steps(1);
+  await pad("press", 0, false);
+  await steps(1);
+  await tap(0); // the ready panel
+  await steps(1);
+
+  const moved = async (hold, release, frames = 5) => {
+    const before = batCentre(await canvasPixels(page));
+    await hold();
+    await steps(frames);
+    await release();
+    await steps(1);
+    return batCentre(await canvasPixels(page)) - before;
+  };
+  let d = await moved(() => pad("press", 15, true), () => pad("press", 15, false));
+  report(d >= 30 && d <= 50, "the D-pad's right moves the bat 8 pixels a frame", `${d.toFixed(1)} pixels`);
+  d = await moved(() => pad("press", 14, true), () => pad("press", 14, false));
+  report(d <= -30 && d >= -50, "the D-pad's left moves it back", `${d.toFixed(1)} pixels`);
+  d = await moved(() => pad("axis", 0, 0.25), () => pad("axis", 0, 0));
+  report(d === 0, "a stick a quarter of the way out (inside the dead zone) does not", `${d.toFixed(1)} pixels`);
+  d = await moved(() => pad("axis", 0, 1), () => pad("axis", 0, 0));
+  report(d >= 30 && d <= 50, "the stick all the way right moves it", `${d.toFixed(1)} pixels`);
+
+  // Pulled out while steering: the bat stops.
+  await pad("press", 14, true);
+  await steps(2);
+  await pad("unplug");
+  await steps(1);
+  const stopped = batCentre(await canvasPixels(page));
+  await steps(4);
+  d = batCentre(await canvasPixels(page)) - stopped;
+  report(d === 0, "a pad pulled out while steering lets go", `${d.toFixed(1)} pixels in 4 frames`);
+
+  // Plugged in again: the east button goes back to the menu.
+  await pad("plug", "Scripted Pad (STANDARD GAMEPAD Vendor: 1234 Product: 5678)", "standard");
+  await steps(1);
+  await tap(1);
+  await steps(1);
+  const menu = title(await pngPixels(page, path.join(nativeFrames, "menu_first.png")));
+  diff = differingPixels(title(await canvasPixels(page)), menu);
+  report(diff === 0, "the east button returns to the menu", `${diff} pixels of the title differ`);
+
+  // A pad the browser cannot map: button 0 is taken, Start's place in the
+  // standard mapping (9) is not.
+  await pad("unplug");
+  await steps(1);
+  await pad("plug", "045e-1234-Plain Stick", "");
+  await steps(1);
+  await tap(9);
+  const stillMenu = differingPixels(title(await canvasPixels(page)), menu) === 0;
+  await tap(0);
+  const left = differingPixels(title(await canvasPixels(page)), menu) !== 0;
+  const events = await page.evaluate(() => window.__padEvents.map((e) => e.name));
+  report(stillMenu && left, "an unmapped pad starts the game with button 0 and nothing with button 9",
+         `menu after 9: ${stillMenu}, left it after 0: ${left}`);
+  report(events.length === 2 && events[1] === "Plain Stick", "a second controller is told too, by its own name",
+         JSON.stringify(events));
+  await page.screenshot({ path: path.join(outDir, "page-pad.png") });
+  report(problems.length === 0, "no console error or page error (controller)", problems.join("; "));
+  await page.close();
+} catch (e) {
+  report(false, "the controller check ran to its end", e.stack || String(e));
+} finally {
+  await browser.close();
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+}
+process.exit(failures ? 1 : 0);

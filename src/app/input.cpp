@@ -1,0 +1,106 @@
+#include "app/input.h"
+
+// Where SDL 2's controller layout puts the parts (its button numbers, which
+// sdl12-compat passes on as SDL 1.2's).
+constexpr int controllerSouth = 0;
+constexpr int controllerEast = 1;
+constexpr int controllerBack = 4;
+constexpr int controllerStart = 6;
+constexpr int controllerDpadLeft = 13;
+constexpr int controllerDpadRight = 14;
+static_assert(controllerDpadRight < padControllerButtons, "a part beyond the buttons a poll reads");
+
+unsigned PadPartOfButton(PadLayout layout, int button)
+{
+    if (button == 0)
+        return padSouth;
+    if (button == 1)
+        return padEast;
+    if (layout != padLayoutController)
+        return 0;
+    switch (button) {
+    case controllerBack:
+        return padBack;
+    case controllerStart:
+        return padStart;
+    case controllerDpadLeft:
+        return padDpadLeft;
+    case controllerDpadRight:
+        return padDpadRight;
+    default:
+        return 0;
+    }
+}
+
+static unsigned Held(const PadInput& pad)
+{
+    return pad.buttons | pad.hat;
+}
+
+HeldInputs ReadHeldInputs()
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    HeldInputs held{ keys[SDLK_LEFT] != 0, keys[SDLK_RIGHT] != 0 };
+    for (const PadInput& pad : pads) {
+        if ((Held(pad) & padDpadLeft) != 0 || pad.stickX < -padDeadZone)
+            held.left = 1;
+        if ((Held(pad) & padDpadRight) != 0 || pad.stickX > padDeadZone)
+            held.right = 1;
+    }
+    return held;
+}
+
+GamePress PressOfKey(SDLKey key)
+{
+    if (key == SDLK_RETURN)
+        return pressEnter;
+    if (key == SDLK_ESCAPE)
+        return pressEscape;
+    if (key == SDLK_p || key == SDLK_PAUSE)
+        return pressPause;
+    return pressNone;
+}
+
+unsigned SetPad(int pad, unsigned parts, int stickX)
+{
+    if (pad < 0 || pad >= maxPads)
+        return 0;
+    PadInput& p = pads[pad];
+    unsigned before = Held(p);
+    p.buttons = parts;
+    p.hat = 0;
+    p.stickX = stickX;
+    return Held(p) & ~before;
+}
+
+int IsJoystickEvent(const SDL_Event& event)
+{
+    return event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP || event.type == SDL_JOYHATMOTION ||
+           event.type == SDL_JOYAXISMOTION;
+}
+
+unsigned ApplyJoystickEvent(const SDL_Event& event)
+{
+    if (!IsJoystickEvent(event))
+        return 0;
+    // Every joystick event has its device at the same place.
+    int which = event.jbutton.which;
+    if (which >= maxPads)
+        return 0;
+    PadInput& p = pads[which];
+    unsigned before = Held(p);
+    if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP) {
+        unsigned part = PadPartOfButton(padLayouts[which], event.jbutton.button);
+        if (event.type == SDL_JOYBUTTONDOWN)
+            p.buttons |= part;
+        else
+            p.buttons &= ~part;
+    } else if (event.type == SDL_JOYHATMOTION && event.jhat.hat == 0) {
+        // A diagonal holds its side too.
+        p.hat = ((event.jhat.value & SDL_HAT_LEFT) != 0 ? padDpadLeft : 0u) |
+                ((event.jhat.value & SDL_HAT_RIGHT) != 0 ? padDpadRight : 0u);
+    } else if (event.type == SDL_JOYAXISMOTION && event.jaxis.axis == 0) {
+        p.stickX = event.jaxis.value;
+    }
+    return Held(p) & ~before;
+}
