@@ -104,12 +104,17 @@ if [ ! -e "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
         { tail -n 20 "$out/npm.log" >&2; exit 1; }
 fi
 
-if ! serve_site "$out/server.log"; then
+# The site under a sub-path of the server, as a player's host may have it;
+# the page's checks make more copies beside it (an old and a new build,
+# damaged files).
+mkdir -p "$out/www"
+cp -r build-web/site "$out/www/play"
+if ! serve_site "$out/server.log" "$out/www"; then
     echo "web_check: the web server did not start" >&2
     cat "$out/server.log" >&2
     exit 1
 fi
 NODE_PATH="$npm_dir/node_modules" node checks/web_page_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" \
-    "$out/native" "$out" || status=1
-echo "web_check: screenshots in $out/page-1280x800.png, $out/page-390x844.png and $out/page-restarted.png"
+    "$out/native" "$out" "$out/www" || status=1
+echo "web_check: screenshots in $out/page-*.png"
 exit "$status"
