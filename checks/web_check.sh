@@ -8,12 +8,13 @@
 #     tests/replay_levels.inc (default 2; 10 is the whole game, some minutes);
 #   - in Debian's Chromium, headless, driven by puppeteer-core (from npm,
 #     installed into the web build's cache, not into the tree) over the site
-#     served by python3 -m http.server on 127.0.0.1: checks/web_page_check.mjs
-#     (no console error, the first frame, the canvas against the native
-#     frames, keys, Escape twice and the restart, a hidden page, touch, and
-#     the screenshots page-1280x800.png, page-390x844.png and
-#     page-restarted.png, the menu after Escape ended the game and Enter
-#     started it again).
+#     served by python3 -m http.server on 127.0.0.1 under a sub-path:
+#     checks/web_page_check.mjs (no console error, the first frame, the
+#     canvas against the native frames, keys, Escape twice and the restart,
+#     a hidden page, touch, the pause, even pixels at nine sizes, the help,
+#     every failure and its retry, installable, offline, an update taken
+#     whole, the first frame over a slow network, and screenshots
+#     page-*.png).
 # OUT_DIR (default build-web/check) keeps the frames and the screenshots.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
