@@ -14,7 +14,8 @@ import { createRequire } from "node:module";
 const require = createRequire(import.meta.url);
 const puppeteer = require("puppeteer-core");
 
-const [base, chromium, nativeFrames, outDir, www] = process.argv.slice(2);
+const [base, chromium, nativeFrames, outDir, wwwArg] = process.argv.slice(2);
+const www = wwwArg && path.resolve(wwwArg);
 if (!www) {
   console.error("usage: node web_page_check.mjs URL CHROMIUM NATIVE_FRAMES OUT_DIR WWW");
   process.exit(2);
@@ -260,6 +261,19 @@ try {
            `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
     const esc = await page.$eval("#escape", (e) => !e.hidden);
     report(esc, "a touch screen shows the Esc button");
+    const pauseAt = await page.$eval("#pause", (e) => { const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+    await tap(pauseAt.x, pauseAt.y);
+    const touchPaused = await page.evaluate(() => ({ paused: window.brickfall.paused, frames: window.brickfall.frames,
+      status: document.getElementById("status").textContent }));
+    await steps(page, 10);
+    const stillPaused = await page.evaluate((f) => window.brickfall.frames === f, touchPaused.frames);
+    await tap(canvasBox.x + canvasBox.w / 2, canvasBox.y + canvasBox.h / 2);
+    await steps(page, 3);
+    const touchResumed = await page.evaluate((f) => !window.brickfall.paused && window.brickfall.frames === f + 3,
+                                             touchPaused.frames);
+    report(touchPaused.paused && stillPaused && touchPaused.status === "Paused. Tap the picture to play on." && touchResumed,
+           "the pause button pauses, and a tap on the picture plays on", JSON.stringify(touchPaused));
     await steps(page, 3);
     await page.screenshot({ path: path.join(outDir, "page-390x844.png") });
     const box = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect();
@@ -431,6 +445,20 @@ try {
     const withPad = await page.$eval("#help", (e) => e.textContent);
     report(/Controller: Test Pad\./.test(withPad) && /D-pad stick steer/.test(withPad) && /A Start start and serve/.test(withPad) &&
            /B Back menu/.test(withPad), "a controller seen: the help names it and its buttons", withPad);
+    // 60 resizes in about 3.4 s: the frames go on, and the picture ends
+    // where the last size puts it.
+    const framesBefore = await page.evaluate(() => window.brickfall.frames);
+    for (let i = 0; i < 60; i++) {
+      await page.setViewport({ width: 700 + (i % 7) * 90, height: 450 + (i % 5) * 80 });
+      await new Promise((r) => setTimeout(r, 56));
+    }
+    await page.setViewport({ width: 1400, height: 900 });
+    await new Promise((r) => setTimeout(r, 200));
+    const resized = await page.evaluate((f) => ({ frames: window.brickfall.frames - f, layout: window.brickfall.layout }),
+                                        framesBefore);
+    report(resized.frames > 60 && resized.layout.mode === "whole" && resized.layout.deviceWidth === 1280,
+           "60 resizes in 3.4 s: the frames go on and the picture fits the last size",
+           `${resized.frames} frames, ${JSON.stringify(resized.layout)}`);
     report(problems.length === 0, "no console error, page error or outside request (help)", problems.join("; "));
     await page.close();
 
