@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws every image in GFX/ and the icons in data/icons/.
+"""Draws every image in GFX/, the icons in data/icons/ and the web page's
+icons in platform/web/icons/.
 
 Run from anywhere:  python3 art/gen_assets.py [--out DIR]
 Needs Pillow. The pixel letters of both fonts are drawn in glyphs/*.txt. The output is byte-for-byte the same on every run: there is no
@@ -726,22 +727,25 @@ def rounded_box(u, v, x0, y0, x1, y1, r):
     return outside + min(max(qx, qy), 0.0) - r
 
 
-def icon_colour(u, v, px):
+def icon_colour(u, v, px, bleed=False):
     """Colour at (u, v) in 0..1 across the icon, or None where it is clear.
-    px is one pixel in the same units, so rims keep a pixel or more."""
+    px is one pixel in the same units, so rims keep a pixel or more. With
+    bleed the field runs past the edges with no tile or rim, for an icon
+    that the system cuts to its own shape."""
     # The tile: the playfield's navy, the pit glowing at the bottom, and a
     # steel rim like the pillars'.
     # Room round the tile where there are pixels to spare.
-    m = 0.0 if px > 0.05 else 1.0 / 32
-    rim = max(px * 1.2, 0.024)
-    d = rounded_box(u, v, m, m, 1.0 - m, 1.0 - m, 0.17)
-    if d > 0:
-        return None
-    if d > -rim:
-        return sample([(28, 32, 48), (150, 162, 190), (232, 238, 250)], 1.0 - v * 0.8)
+    if not bleed:
+        m = 0.0 if px > 0.05 else 1.0 / 32
+        rim = max(px * 1.2, 0.024)
+        d = rounded_box(u, v, m, m, 1.0 - m, 1.0 - m, 0.17)
+        if d > 0:
+            return None
+        if d > -rim:
+            return sample([(28, 32, 48), (150, 162, 190), (232, 238, 250)], 1.0 - v * 0.8)
     col = sample([(10, 13, 30), (16, 20, 44), (30, 38, 78)], v)
     if v > 0.78:
-        col = mix(col, (120, 30, 40), ((v - 0.78) / 0.22) ** 2 * 0.8)
+        col = mix(col, (120, 30, 40), min(((v - 0.78) / 0.22) ** 2, 1.0) * 0.8)
     if px < 0.03 and (int((u + v) * 10) != int((u + v) * 10 - 0.02) or
                       int((u - v + 1) * 10) != int((u - v + 1) * 10 - 0.02)):
         col = mix(col, (60, 72, 130), 0.35)      # faint lattice, large sizes only
@@ -803,11 +807,11 @@ def icon_colour(u, v, px):
     return col
 
 
-def icon(size):
-    """One icon as RGBA: every pixel averages n x n samples of icon_colour,
-    fewer on the large sizes, where a pixel is small anyway."""
-    n = 8 if size <= 64 else 4
-    px = 1.0 / size
+def icon_pixels(size, n, bleed=False, zoom=1.0):
+    """One icon as RGBA: every pixel averages n x n samples of icon_colour.
+    zoom below 1 draws the shapes smaller round the middle."""
+    step = 1.0 / size
+    px = step / zoom
     im = Image.new("RGBA", (size, size))
     data = []
     for y in range(size):
@@ -816,7 +820,10 @@ def icon(size):
             hits = 0
             for sy in range(n):
                 for sx in range(n):
-                    c = icon_colour((x + (sx + 0.5) / n) * px, (y + (sy + 0.5) / n) * px, px)
+                    u, v = (x + (sx + 0.5) / n) * step, (y + (sy + 0.5) / n) * step
+                    if zoom != 1.0:
+                        u, v = 0.5 + (u - 0.5) / zoom, 0.5 + (v - 0.5) / zoom
+                    c = icon_colour(u, v, px, bleed)
                     if c is not None:
                         hits += 1
                         for i in range(3):
@@ -827,24 +834,48 @@ def icon(size):
                 data.append(tuple(int(round(a / hits)) for a in acc) +
                             (int(round(255 * hits / (n * n))),))
     im.putdata(data)
+    return im
+
+
+def icon(size):
+    # Fewer samples on the large sizes, where a pixel is small anyway.
+    im = icon_pixels(size, 8 if size <= 64 else 4)
     folder = os.path.join(ICONS, "%dx%d" % (size, size), "apps")
     os.makedirs(folder, exist_ok=True)
     im.save(os.path.join(folder, "brickfall.png"), optimize=False)
 
 
+# The web page's icons: the same tile at the sizes an installed page asks
+# for, and a maskable one, the field to every edge and the brick, ball and
+# bat inside the middle circle (radius 0.4) that every system's mask keeps.
+WEB_ICONS = os.path.join(ROOT, "platform", "web", "icons")
+MASKABLE_ZOOM = 0.72
+
+
+def web_icons():
+    os.makedirs(WEB_ICONS, exist_ok=True)
+    for size in (192, 512):
+        icon_pixels(size, 4 if size < 512 else 2).save(
+            os.path.join(WEB_ICONS, "icon-%d.png" % size), optimize=False)
+    icon_pixels(512, 2, bleed=True, zoom=MASKABLE_ZOOM).save(
+        os.path.join(WEB_ICONS, "icon-maskable-512.png"), optimize=False)
+
+
 def icons():
     for size in ICON_SIZES:
         icon(size)
+    web_icons()
 
 # --------------------------------------------------------------------------
 
 def main():
-    # --out DIR draws into DIR/GFX and DIR/data/icons instead, so a check can
-    # compare a fresh drawing with the committed files.
-    global GFX, ICONS
+    # --out DIR draws into DIR/GFX, DIR/data/icons and DIR/platform/web/icons
+    # instead, so a check can compare a fresh drawing with the committed files.
+    global GFX, ICONS, WEB_ICONS
     if len(sys.argv) == 3 and sys.argv[1] == "--out":
         GFX = os.path.join(sys.argv[2], "GFX")
         ICONS = os.path.join(sys.argv[2], "data", "icons", "hicolor")
+        WEB_ICONS = os.path.join(sys.argv[2], "platform", "web", "icons")
     elif len(sys.argv) != 1:
         sys.exit("usage: gen_assets.py [--out DIR]")
     os.makedirs(GFX, exist_ok=True)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the art anew into a temporary folder and compares it, byte for byte,
-# with the committed GFX/ and data/icons/: the images are the generator's
+# with the committed GFX/, data/icons/ and platform/web/icons/: the images are the generator's
 # and its glyph files', and nothing else.
 #   checks/art_check.sh
 #   checks/art_check.sh --help     this text
@@ -21,8 +21,9 @@ trap 'rm -rf "$out"' EXIT
 rc=0
 diff -r "$lib_root/GFX" "$out/GFX" || rc=1
 diff -r "$lib_root/data/icons/hicolor" "$out/data/icons/hicolor" || rc=1
+diff -r "$lib_root/platform/web/icons" "$out/platform/web/icons" || rc=1
 if [ "$rc" = 0 ]; then
-    echo "art_check: GFX/ and data/icons/ are what art/gen_assets.py draws"
+    echo "art_check: GFX/, data/icons/ and platform/web/icons/ are what art/gen_assets.py draws"
 else
     echo "art_check: the committed images differ from what art/gen_assets.py draws"
 fi

@@ -9,12 +9,13 @@
 #     tests/replay_levels.inc (default 2; 10 is the whole game, some minutes);
 #   - in Debian's Chromium, headless, driven by puppeteer-core (from npm,
 #     installed into the web build's cache, not into the tree) over the site
-#     served by python3 -m http.server on 127.0.0.1: checks/lib/web_page_check.mjs
-#     (no console error, the first frame, the canvas against the native
-#     frames, keys, Escape twice and the restart, a hidden page, touch, and
-#     the screenshots page-1280x800.png, page-390x844.png and
-#     page-restarted.png, the menu after Escape ended the game and Enter
-#     started it again).
+#     served by python3 -m http.server on 127.0.0.1 under a sub-path:
+#     checks/lib/web_page_check.mjs (no console error, the first frame, the
+#     canvas against the native frames, keys, Escape twice and the restart,
+#     a hidden page, touch, the pause, even pixels at nine sizes, the help,
+#     every failure and its retry, installable, offline, an update taken
+#     whole, the first frame over a slow network, and screenshots
+#     page-*.png); then checks/lib/web_pad_check.mjs, a scripted gamepad.
 # OUT_DIR (default build-web/check) keeps the frames and the screenshots.
 set -euo pipefail
 # shellcheck source=lib/lib.sh
@@ -106,13 +107,18 @@ if [ ! -e "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
         { tail -n 20 "$out/npm.log" >&2; exit 1; }
 fi
 
-if ! serve_site "$out/server.log"; then
+# The site under a sub-path of the server, as a player's host may have it;
+# the page's checks make more copies beside it (an old and a new build,
+# damaged files).
+mkdir -p "$out/www"
+cp -r build-web/site "$out/www/play"
+if ! serve_site "$out/server.log" "$out/www"; then
     echo "web_check: the web server did not start" >&2
     cat "$out/server.log" >&2
     exit 1
 fi
 NODE_PATH="$npm_dir/node_modules" node checks/lib/web_page_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" \
-    "$out/native" "$out" || status=1
-NODE_PATH="$npm_dir/node_modules" node checks/web_pad_check.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" "$out/native" "$out" || status=1
-echo "web_check: screenshots in $out/page-1280x800.png, $out/page-390x844.png and $out/page-restarted.png"
+    "$out/native" "$out" "$out/www" || status=1
+NODE_PATH="$npm_dir/node_modules" node checks/lib/web_pad_check.mjs "http://127.0.0.1:$port/play/" "$(command -v chromium)" "$out/native" "$out" || status=1
+echo "web_check: screenshots in $out/page-*.png"
 exit "$status"

@@ -7,7 +7,9 @@
 #   - every file of build-web/site/, raw and gzipped (-9), and the total a
 #     player downloads gzipped;
 #   - the time from the navigation to the first frame drawn, in headless
-#     Chromium over python3 -m http.server on 127.0.0.1, five fresh runs;
+#     Chromium over python3 -m http.server on 127.0.0.1: three fresh
+#     profiles, each a cold visit and then a warm one (the service worker's
+#     cache), and one cold visit over 400 kbit/s with 400 ms latency;
 #   - the autopilot's whole-frame cost over LEVELS levels (default 3), in
 #     WebAssembly under node against the native build.
 set -euo pipefail
@@ -50,10 +52,9 @@ while IFS= read -r file; do
 done < <(find build-web/site -type f | sort)
 printf '  %-28s %8d %8d gzipped (%d KB)\n' "total" "$total" "$total_gz" $((total_gz / 1024))
 
-echo "== first frame (ms from navigation, fresh profile each run)"
+echo "== first frame (ms from navigation)"
 serve_site "$log" || { echo "web_report: the web server did not start" >&2; exit 1; }
-echo "  $(NODE_PATH="$npm_dir/node_modules" node tools/web_first_frame.mjs "http://127.0.0.1:$port/" \
-    "$(command -v chromium)" 5)"
+NODE_PATH="$npm_dir/node_modules" node tools/web_first_frame.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" 3
 
 echo "== cost per frame: autopilot, $levels levels, no flip"
 frames=$(grep '^ *{ [0-9]' tests/replay_levels.inc | sed -n "${levels}p" | cut -d , -f 2 | tr -d ' ')

@@ -23,7 +23,7 @@
 #                                built in DIR (without its test suite) after
 #                                installing its Build-Depends; prints the
 #                                .deb's path, the logs' tail on failure
-#   serve_site LOG               serve build-web/site on 127.0.0.1 with
+#   serve_site LOG [DIR]         serve DIR (default build-web/site) on 127.0.0.1 with
 #                                python3 -m http.server, logging to LOG; sets
 #                                server_pid and port (fails when it has no
 #                                port within 10 s); the caller stops it
@@ -157,8 +157,8 @@ build_package() {
 }
 
 serve_site() {
-    local log=$1 _
-    python3 -u -m http.server --bind 127.0.0.1 0 -d "$lib_root/build-web/site" >"$log" 2>&1 &
+    local log=$1 dir=${2:-$lib_root/build-web/site} _
+    python3 -u -m http.server --bind 127.0.0.1 0 -d "$dir" >"$log" 2>&1 &
     server_pid=$!
     port=""
     for _ in $(seq 1 100); do
