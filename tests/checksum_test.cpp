@@ -1,6 +1,6 @@
 // The screen checksum goes by pixel values, so a machine that stores them
 // in the other byte order hashes a screen alike.
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include <gtest/gtest.h>
 

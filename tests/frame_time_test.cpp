@@ -4,7 +4,7 @@
 
 #include "app/clock.h"
 #include "app/main_loop.h"
-#include "autopilot.h"
+#include "autopilot_player.h"
 #include "game/bonus.h"
 #include "game/game_rand.h"
 #include "game/levels.h"

@@ -1,5 +1,5 @@
 #include "support.h"
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include "game/game_rand.h"
 #include "game/levels.h"

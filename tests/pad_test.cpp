@@ -2,7 +2,7 @@
 // whole level played from a pad, and real devices through SDL 2's virtual
 // joysticks under sdl12-compat.
 #include "support.h"
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include "app/input.h"
 #include "app/main_loop.h"

@@ -5,7 +5,7 @@
 // first level that differs. Record a new table, after a change that is
 // meant, with `build/tools/autopilot --runs 1 --table`.
 #include "support.h"
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>

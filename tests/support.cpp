@@ -1,5 +1,5 @@
 #include "support.h"
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include "app/clock.h"
 #include "app/main_loop.h"

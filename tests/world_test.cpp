@@ -3,7 +3,7 @@
 // new process draws. A global that play reads, added without its reset
 // line, shows up here as a first level that differs.
 #include "support.h"
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include "app/main_loop.h"
 #include "app/world.h"

@@ -9,7 +9,7 @@
 //            of the same format
 // --table    print the level clears in the form the replay test keeps
 // Ctrl+C stops it. Run it from the repository root, where GFX/ is.
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include "game/flow.h"
 #include "game/state.h"

@@ -2,7 +2,7 @@
 //   shoot_frames [folder]      (default: frames)
 // Run it from the repository root, where GFX/ is.
 #include "png_writer.h"
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include "game/bonus.h"
 #include "game/levels.h"

@@ -5,7 +5,7 @@
 // panel, a new game); frames are flipped on the video surface as in the
 // game unless --offscreen is given. Ctrl+C stops it. Run it from the
 // repository root, where GFX/ is.
-#include "autopilot.h"
+#include "autopilot_player.h"
 
 #include "game/flow.h"
 #include "game/state.h"
