@@ -1,4 +1,5 @@
 #include "desktop/display_watch.h"
+#include "desktop/wayland_watch.h"
 #include "platform.h"
 
 #include <SDL.h>
@@ -138,6 +139,9 @@ static const int crashSignals[2] = { SIGSEGV, SIGBUS };
 // whoever handled it before (the default, or a sanitizer).
 static void OnCrash(int signal, siginfo_t* info, void*)
 {
+    // SDL 2's Wayland driver can crash the same way when the compositor goes
+    // while the mode is set.
+    EndIfCompositorGone();
     if (XServerHungUp()) {
         static const char line[] = "Lost the display: the X server closed the connection\n";
         if (displayWatch.lost.exchange(1) != 0)
