@@ -24,6 +24,10 @@ int StartUp();
 // Releases every image and font and quits SDL; safe after a partial
 // start-up. Called by the same, once the loop has ended.
 void ShutDown();
+// Between frames, from the loop: the target follows a screen that changed
+// size under the game (the window's size, the scaling filter). Touches
+// nothing of the game's state.
+void TendScreen();
 
 // --- Provided by the core, for StartUp and ShutDown ------------------------
 

@@ -41,6 +41,9 @@ struct DisplayWatch {
     std::atomic<int> settingMode{ 0 };
     std::atomic<int> lost{ 0 };
     std::atomic<unsigned long> gameWindow{ 0 }; // for the error handler
+    std::atomic<int> screenChanged{ 0 };
+    std::atomic<int> screenWidth{ 0 };
+    std::atomic<int> screenHeight{ 0 };
     std::thread::id mainThread;
 };
 static DisplayWatch displayWatch;
@@ -232,6 +235,14 @@ static void WatchDisplay()
             XNextEvent(display, &event);
             if (event.type == DestroyNotify && event.xdestroywindow.window == displayWatch.window)
                 EndWithLine("Lost the display: ", "the game's window was destroyed");
+            // The root is the screen: a new size (RandR) configures it.
+            if (event.type == ConfigureNotify && event.xconfigure.window == DefaultRootWindow(display) &&
+                (event.xconfigure.width != displayWatch.screenWidth.load() ||
+                 event.xconfigure.height != displayWatch.screenHeight.load())) {
+                displayWatch.screenWidth = event.xconfigure.width;
+                displayWatch.screenHeight = event.xconfigure.height;
+                displayWatch.screenChanged = 1;
+            }
         }
         pollfd waits[2] = { { connection, POLLIN, 0 }, { displayWatch.wake[0], POLLIN, 0 } };
         if (poll(waits, 2, -1) < 0 && errno != EINTR)
@@ -260,6 +271,13 @@ void StartDisplayWatch()
     if (displayWatch.display == nullptr)
         return;
     XSelectInput(displayWatch.display, displayWatch.window, StructureNotifyMask);
+    const Window root = DefaultRootWindow(displayWatch.display);
+    XWindowAttributes rootAttributes;
+    if (XGetWindowAttributes(displayWatch.display, root, &rootAttributes) != 0) {
+        displayWatch.screenWidth = rootAttributes.width;
+        displayWatch.screenHeight = rootAttributes.height;
+    }
+    XSelectInput(displayWatch.display, root, StructureNotifyMask);
     // A window already gone is a BadWindow here, and the error handler says so.
     XSync(displayWatch.display, False);
     displayWatch.thread = std::thread(WatchDisplay);
@@ -329,6 +347,15 @@ static int FullScreenManaged(Display* display)
     XSync(display, False);
     XSetErrorHandler(previous);
     return managed && !caughtError;
+}
+
+int TakeScreenChange(int* width, int* height)
+{
+    if (displayWatch.screenChanged.exchange(0) == 0)
+        return 0;
+    *width = displayWatch.screenWidth.load();
+    *height = displayWatch.screenHeight.load();
+    return 1;
 }
 
 void FillBareScreen()

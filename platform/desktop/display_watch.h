@@ -27,3 +27,6 @@ void StopDisplayWatch();
 // After the video mode, on X11 with no window manager that handles full
 // screen: moves and sizes the window over the screen, as one would.
 void FillBareScreen();
+// 1 once (then 0 until the next change) when the watch has seen the screen
+// change size since it started, with the new size in *width and *height.
+int TakeScreenChange(int* width, int* height);

@@ -76,6 +76,24 @@ static int WaylandUnreachable()
     return !IsSet("XDG_RUNTIME_DIR") && (wayland == nullptr || wayland[0] != '/');
 }
 
+// A screen that changed size: without a window manager nobody else fits
+// the window to it; with one, the window follows but the filter stays the
+// one chosen for the old size until the mode is set again.
+void TendScreen()
+{
+    int width = 0;
+    int height = 0;
+    if (!TakeScreenChange(&width, &height))
+        return;
+    if (ChooseScaleMethodFor(width, height) && OpenGameScreen() == nullptr) {
+        ScreenFailed();
+        fflush(stdout);
+        ShutDown();
+        exit(1);
+    }
+    FillBareScreen();
+}
+
 int StartUp()
 {
     // Each flip waits for the display's refresh; a player's own setting

@@ -13,6 +13,9 @@ void ShutDown()
     SDL_Quit();
 }
 
+// The page sizes the canvas to the window itself.
+void TendScreen() {}
+
 int StartUp()
 {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {

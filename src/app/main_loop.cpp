@@ -6,6 +6,7 @@
 #include "game/levels.h"
 #include "game/play.h"
 #include "game/state.h"
+#include "platform.h"
 #include "screens/hud.h"
 #include "screens/layers.h"
 #include "screens/menu.h"
@@ -144,6 +145,7 @@ LoopResult MainLoopStep()
             HandleKeyDown(event.key.keysym.sym);
         return LoopHandledEvent;
     }
+    TendScreen();
     RunFrame();
     return quitRequested == 1 ? LoopQuit : LoopDrewFrame;
 }
