@@ -22,13 +22,21 @@ apt_get install -y "$here"/brickfall_*.deb >"$here/apt-game.log" 2>&1 ||
 libweston=$(apt-cache search --names-only '^libweston-[0-9]+-dev$' | sed -n 's/^libweston-\([0-9]*\)-dev .*/\1/p' |
     sort -n | tail -n 1)
 [ -n "$libweston" ] || fail "no libweston-N-dev in this release"
-apt_get install -y --no-install-recommends weston "libweston-$libweston-dev" gcc libc6-dev pkg-config \
+# Weston 10 (Debian 12) names its backends by file. SDL 2.26's Wayland
+# driver makes its window for desktop GL whatever the renderer, so without
+# libGL (and Mesa's software driver, on a compositor with no GPU) the game
+# can only say "Unable to set 640x400 video: EGL not initialized"; every
+# Debian 12 desktop has both, and so does this system there.
+backend=headless
+desktop=()
+if [ "$libweston" -lt 12 ]; then
+    backend=headless-backend.so
+    desktop=(libgl1 libgl1-mesa-dri)
+fi
+apt_get install -y --no-install-recommends weston "libweston-$libweston-dev" "${desktop[@]}" gcc libc6-dev pkg-config \
     >"$here/apt-weston.log" 2>&1 || { tail -20 "$here/apt-weston.log"; fail "weston did not install"; }
 modules=("libweston-$libweston" wayland-server)
 ! pkg-config --exists "libweston-desktop-$libweston" || modules+=("libweston-desktop-$libweston")
-# Weston 10 names its backends by file.
-backend=headless
-[ "$libweston" -ge 12 ] || backend=headless-backend.so
 echo "weston $(dpkg-query -W -f='${Version}' weston), SDL 2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0)," \
     "SDL 1.2: $(dpkg -S "$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0)" | cut -d: -f1)" \
     "$(dpkg-query -W -f='${Version}' "$(dpkg -S "$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0)" | cut -d: -f1)")"
@@ -136,7 +144,7 @@ wait_game() {
 echo "== start, full screen, keys"
 start_weston
 start_game
-seen=$(wait_focus) || fail "no focus"
+seen=$(wait_focus) || fail "no focus: $seen"
 echo "compositor: $seen"
 case $seen in
     "focus 1280x800 fullscreen 1 output 1280x800") ;;

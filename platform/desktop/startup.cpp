@@ -21,6 +21,9 @@ static void AtExit()
 
 void ShutDown()
 {
+    // A line start-up printed is out before SDL tears down what may be a
+    // broken connection.
+    fflush(stdout);
     StopWaylandWatch();
     StopDisplayWatch();
     FreeAssets();

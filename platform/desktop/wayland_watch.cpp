@@ -44,8 +44,9 @@ struct WaylandWatch {
     int socket = -1; // our own connection, opened before SDL's
     int wake[2] = { -1, -1 };
     std::thread thread;
-    std::atomic<int> spoken{ 0 }; // someone has the last word
-    int seats = -1;               // wl_seat globals, -1 until the compositor answered
+    std::atomic<int> spoken{ 0 };   // someone has the last word
+    std::atomic<int> silenced{ 0 }; // start-up said why it cannot go on
+    int seats = -1;                 // wl_seat globals, -1 until the compositor answered
     int stopped = 0;
     char name[108] = "";
     char line[200] = ""; // made beforehand: a crash handler may write it
@@ -275,11 +276,16 @@ void SilenceWaylandWatch()
     if (!ClaimLastWord())
         for (;;)
             pause();
+    waylandWatch.silenced = 1;
     StopThread();
 }
 
 void EndIfCompositorGone()
 {
+    // SDL 2.26 can crash tearing down a Wayland connection that broke while
+    // it was being made; start-up has said why it ends by then.
+    if (waylandWatch.silenced.load() != 0)
+        _exit(1);
     const int connection = waylandWatch.socket;
     if (connection < 0)
         return;

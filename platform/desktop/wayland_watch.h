@@ -25,7 +25,8 @@ void SettleWaylandWatch();
 void SilenceWaylandWatch();
 // From a crash handler (only system calls): if the watched compositor has
 // hung up (waiting briefly for it to show), ends the process with the
-// watch's line. Returns otherwise.
+// watch's line; after SilenceWaylandWatch, with exit code 1 and nothing
+// more (start-up's line is out). Returns otherwise.
 void EndIfCompositorGone();
 // Before SDL is shut down: a compositor that went away is still a lost
 // display, not a quit, even when SDL reported it as a close request first,
