@@ -46,7 +46,9 @@ struct WaylandWatch {
     std::thread thread;
     std::atomic<int> spoken{ 0 };   // someone has the last word
     std::atomic<int> silenced{ 0 }; // start-up said why it cannot go on
-    int seats = -1;                 // wl_seat globals, -1 until the compositor answered
+    std::atomic<int> reached{ 0 };  // the compositor answered, and SDL may be on it
+    sockaddr_un address = {};
+    int seats = -1; // wl_seat globals, -1 until the compositor answered
     int stopped = 0;
     char name[108] = "";
     char line[200] = ""; // made beforehand: a crash handler may write it
@@ -146,6 +148,22 @@ static int Connect(const sockaddr_un* address)
     return connection;
 }
 
+// A fresh connection refused (or the socket gone): nobody is there. Only
+// system calls, for a crash handler too.
+static int CompositorRefuses()
+{
+    if (waylandWatch.reached.load() == 0)
+        return 0;
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return 0;
+    const int refused =
+        connect(probe, reinterpret_cast<const sockaddr*>(&waylandWatch.address), sizeof waylandWatch.address) != 0 &&
+        (errno == ECONNREFUSED || errno == ENOENT);
+    close(probe);
+    return refused;
+}
+
 static long long NowMs()
 {
     timespec now;
@@ -238,6 +256,8 @@ void StartWaylandWatch()
         close(connection);
         return;
     }
+    waylandWatch.address = address;
+    waylandWatch.reached = 1;
     waylandWatch.socket = connection;
     waylandWatch.stopped = 0;
     waylandWatch.thread = std::thread(WatchCompositor);
@@ -267,8 +287,10 @@ static void StopThread()
 
 void SettleWaylandWatch()
 {
-    if (!OnWayland())
-        StopThread();
+    if (OnWayland())
+        return;
+    waylandWatch.reached = 0;
+    StopThread();
 }
 
 void SilenceWaylandWatch()
@@ -287,17 +309,21 @@ void EndIfCompositorGone()
     if (waylandWatch.silenced.load() != 0)
         _exit(1);
     const int connection = waylandWatch.socket;
-    if (connection < 0)
-        return;
     // The compositor closes every client's connection at once, but the
     // crash may come from SDL's before ours shows it.
-    for (int i = 0; i < 25; i++) {
+    for (int i = 0; connection >= 0 && i < 25; i++) {
         pollfd polled = { connection, POLLRDHUP, 0 };
         if (poll(&polled, 1, 0) > 0 && (polled.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
             EndWithLine();
         const timespec tick = { 0, 10000000 };
         nanosleep(&tick, nullptr);
     }
+    // The watch may be stopped already (SDL crashing as it quits), or ours
+    // may not show it yet: a compositor that takes no connection is gone.
+    const int savedErrno = errno;
+    if (CompositorRefuses())
+        EndWithLine();
+    errno = savedErrno;
 }
 
 void StopWaylandWatch()
@@ -312,7 +338,7 @@ void StopWaylandWatch()
     if (waylandWatch.socket >= 0) {
         // SDL hears of the hang-up on its own connection first and reports
         // a close request; the compositor closes ours in the same breath.
-        if (CompositorGone(100))
+        if (CompositorGone(100) || CompositorRefuses())
             EndWithLine();
         StopThread();
         return;
