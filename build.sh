@@ -62,6 +62,8 @@ if [ "$mode" = test ] || [ "$mode" = build ]; then
     need_command xdotool xdotool
     need_command xwd x11-apps
     need_command xdpyinfo x11-utils
+    need_command xrandr x11-xserver-utils
+    need_command strace strace
     need_command convert imagemagick
     need_command openbox openbox
     need_command shellcheck shellcheck

@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# The Debian package on a fresh minimal Debian 13 system under weston's
-# headless backend (1280x800), with no X server at all:
+# The Debian package on a fresh minimal Debian 13 system (or 12) under
+# weston's headless backend (1280x800), with no X server at all:
 #  - the game starts on SDL's Wayland driver and its surface is full screen
 #    on the output and has the keyboard;
 #  - it takes keys: Enter, Enter (into play), Escape (back to the menu) leave
 #    it running, and Escape then quits with exit code 0;
-#  - the compositor killed (SIGKILL, then SIGTERM, a few times each) ends it
-#    within 5 s with the one line "Lost the display: ..." and exit code 1.
+#  - on a compositor with no input device it ends at once with its one line
+#    "Unable to set 640x400 video: ... has no input device" and exit code 1;
+#  - the compositor killed during start-up (16 moments from 0 to 1.5 s after
+#    the game started, SIGKILL and SIGTERM at each: 32 runs a round) ends it
+#    within 5 s with one line, "Unable to set 640x400 video: ..." or "Lost
+#    the display: ...", and exit code 1: never a hang, a crash or a quiet 0;
+#  - the compositor killed in play (SIGKILL, then SIGTERM, a few times each)
+#    ends it within 5 s with the one line "Lost the display: ..." and exit
+#    code 1.
 # Weston has no virtual keyboard and its headless backend no input, so a
 # small weston module (checks/lib/wayland_keys.c, built inside) gives it a
 # keyboard that the check drives; the keys take weston's own path to the
 # game.
-#   checks/wayland_check.sh [--deb FILE] [--cache] [--runs N]
-#     --deb FILE   the package (default: built from HEAD, without its tests)
-#     --cache      reuse the system cached by checks/lib/debian_chroot.sh
-#     --runs N     compositor kills per signal (default 3)
-#     -h, --help   this text
+#   checks/wayland_check.sh [--deb FILE] [--cache] [--runs N] [--rounds N]
+#                           [--suite SUITE]
+#     --deb FILE     the package (default: built from HEAD, without its tests)
+#     --cache        reuse the system cached by checks/lib/debian_chroot.sh
+#     --runs N       compositor kills in play per signal (default 3)
+#     --rounds N     rounds of the start-up kills (default 1)
+#     --suite SUITE  trixie (default: weston 14, SDL 2.32) or bookworm
+#                    (weston 10, SDL 2.26)
+#     -h, --help     this text
 # Run as root. The system lives under /srv/brickfall-chroots and is deleted
 # afterwards.
 set -euo pipefail
@@ -26,12 +37,16 @@ root=$lib_root
 deb=""
 cache=none
 runs=3
+rounds=1
+suite=trixie
 while [ $# -gt 0 ]; do
     case $1 in
         --deb) deb=$(readlink -f "$2"); shift 2 ;;
         --cache) cache=${BRICKFALL_CHROOT_CACHE:-/var/cache/brickfall-chroots}; shift ;;
         --runs) runs=$2; shift 2 ;;
         -h | --help) usage_from_header 0 ;;
+        --rounds) rounds=$2; shift 2 ;;
+        --suite) suite=$2; shift 2 ;;
         *) usage_from_header 2 ;;
     esac
 done
@@ -58,10 +73,10 @@ fi
 echo "package: $(basename "$deb")"
 
 mkdir -p "$(dirname "$dir")"
-BRICKFALL_CHROOT_CACHE=$cache "$chroot_tool" create trixie "$dir"
+BRICKFALL_CHROOT_CACHE=$cache "$chroot_tool" create "$suite" "$dir"
 mkdir -p "$dir/var/tmp/brickfall"
 cp "$deb" "$root/checks/lib/wayland_keys.c" "$root/checks/lib/wayland_inside.sh" "$dir/var/tmp/brickfall/"
 rc=0
-in_debian "$dir" bash /var/tmp/brickfall/wayland_inside.sh "$runs" || rc=$?
-echo "wayland check: $(($(date +%s) - started)) s"
+in_debian "$dir" bash /var/tmp/brickfall/wayland_inside.sh "$runs" "$rounds" || rc=$?
+echo "wayland check ($suite): $(($(date +%s) - started)) s"
 exit "$rc"

@@ -33,6 +33,10 @@ int CloseRequestWaiting();
 // (SetPad, app/input.h). Returns the parts newly held, which the loop
 // presses. 0 where every controller comes as events or not at all.
 unsigned PollPads();
+// Between frames, from the loop: the target follows a screen that changed
+// size under the game (the window's size, the scaling filter). Touches
+// nothing of the game's state.
+void TendScreen();
 
 // --- Provided by the core, for StartUp and ShutDown ------------------------
 

@@ -351,6 +351,9 @@ static std::vector<Uint64> PlayLevelOneWith(PlayedWith with, int* framesPlayed)
     GameSrand(1);
     std::vector<Uint64> checksums;
     Autopilot pilot;
+    // Four whole levels: drawn off screen, where the flip costs nothing and
+    // every pixel is the same.
+    OffscreenSwap swap = AutopilotDrawOffscreen();
     int lastLeft = 0, lastRight = 0, presses = 0;
     PressEnterWith(with, presses++);
     while (game.level == 1 && pilot.frames < 20000) {
@@ -371,6 +374,7 @@ static std::vector<Uint64> PlayLevelOneWith(PlayedWith with, int* framesPlayed)
             break;
     }
     *framesPlayed = pilot.frames;
+    AutopilotDrawOnScreen(swap);
     HoldKey(SDLK_LEFT, false);
     HoldKey(SDLK_RIGHT, false);
     return checksums;

@@ -54,3 +54,44 @@ TEST(ScreenFit, ThePlayersOwnScaleMethodStands)
     for (const char* name : { "SDL12COMPAT_SCALE_METHOD", "SDL_RENDER_SCALE_QUALITY" })
         unsetenv(name);
 }
+
+// A screen that changes size: the game's own filter follows it (crisp at a
+// whole scale), and says when the mode must be set again to take it; a
+// player's own filter stands. The dummy driver's desktop starts it linear.
+TEST(ScreenFit, TheGamesOwnFilterFollowsANewScreenSize)
+{
+    struct Row {
+        const char* playerQuality; // SDL_RENDER_SCALE_QUALITY before start-up, or none
+        int width, height;
+        int changed;
+        const char* quality;
+    };
+    const Row rows[] = {
+        { nullptr, 1280, 800, 1, "nearest" }, { nullptr, 1920, 1080, 0, "linear" },
+        { nullptr, 1024, 768, 0, "linear" },  { nullptr, 640, 400, 1, "nearest" },
+        { "linear", 1280, 800, 0, "linear" }, { "nearest", 1920, 1080, 0, "nearest" },
+    };
+    for (const Row& row : rows) {
+        for (const char* name : { "SDL12COMPAT_SCALE_METHOD", "SDL_RENDER_SCALE_QUALITY" })
+            unsetenv(name);
+        if (row.playerQuality != nullptr)
+            setenv("SDL_RENDER_SCALE_QUALITY", row.playerQuality, 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ChooseScaleMethod();
+        EXPECT_EQ(ChooseScaleMethodFor(row.width, row.height), row.changed) << row.width << "x" << row.height;
+        EXPECT_STREQ(getenv("SDL_RENDER_SCALE_QUALITY"), row.quality) << row.width << "x" << row.height;
+        // Told once: the same size again changes nothing.
+        EXPECT_EQ(ChooseScaleMethodFor(row.width, row.height), 0);
+        SDL_Quit();
+    }
+    // And back: crisp at 2x, smoothed again at 2.7x.
+    unsetenv("SDL_RENDER_SCALE_QUALITY");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ChooseScaleMethod();
+    EXPECT_EQ(ChooseScaleMethodFor(1280, 800), 1);
+    EXPECT_EQ(ChooseScaleMethodFor(1920, 1080), 1);
+    EXPECT_STREQ(getenv("SDL_RENDER_SCALE_QUALITY"), "linear");
+    SDL_Quit();
+    for (const char* name : { "SDL12COMPAT_SCALE_METHOD", "SDL_RENDER_SCALE_QUALITY" })
+        unsetenv(name);
+}

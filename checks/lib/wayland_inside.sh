@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The inside of checks/wayland_check.sh, run in the Debian 13 system it made
-# with the package, checks/lib/wayland_keys.c and this script in the same
-# folder:
-#   wayland_inside.sh RUNS
+# The inside of checks/wayland_check.sh, run in the Debian system it made
+# (13, or 12) with the package, checks/lib/wayland_keys.c and this script in the
+# same folder:
+#   wayland_inside.sh RUNS ROUNDS
+# RUNS compositor kills per signal in play, ROUNDS times the start-up kills.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runs=${1:-3}
+rounds=${2:-1}
 fail() {
     echo "FAIL: $*"
     exit 1
@@ -15,14 +17,32 @@ apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -q -o Acquire::Retries=3 "$@"
 apt_get update >/dev/null
 apt_get install -y "$here"/brickfall_*.deb >"$here/apt-game.log" 2>&1 ||
     { tail -20 "$here/apt-game.log"; fail "the package did not install"; }
-apt_get install -y --no-install-recommends weston libweston-14-dev gcc libc6-dev pkg-config \
+# Debian 13 has libweston 14, Debian 12 libweston 10 (its desktop-surface
+# calls in a library of their own).
+libweston=$(apt-cache search --names-only '^libweston-[0-9]+-dev$' | sed -n 's/^libweston-\([0-9]*\)-dev .*/\1/p' |
+    sort -n | tail -n 1)
+[ -n "$libweston" ] || fail "no libweston-N-dev in this release"
+# Weston 10 (Debian 12) names its backends by file. SDL 2.26's Wayland
+# driver makes its window for desktop GL whatever the renderer, so without
+# libGL (and Mesa's software driver, on a compositor with no GPU) the game
+# can only say "Unable to set 640x400 video: EGL not initialized"; every
+# Debian 12 desktop has both, and so does this system there.
+backend=headless
+desktop=()
+if [ "$libweston" -lt 12 ]; then
+    backend=headless-backend.so
+    desktop=(libgl1 libgl1-mesa-dri)
+fi
+apt_get install -y --no-install-recommends weston "libweston-$libweston-dev" "${desktop[@]}" gcc libc6-dev pkg-config \
     >"$here/apt-weston.log" 2>&1 || { tail -20 "$here/apt-weston.log"; fail "weston did not install"; }
+modules=("libweston-$libweston" wayland-server)
+! pkg-config --exists "libweston-desktop-$libweston" || modules+=("libweston-desktop-$libweston")
 echo "weston $(dpkg-query -W -f='${Version}' weston), SDL 2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0)," \
     "SDL 1.2: $(dpkg -S "$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0)" | cut -d: -f1)" \
     "$(dpkg-query -W -f='${Version}' "$(dpkg -S "$(readlink -f /usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0)" | cut -d: -f1)")"
 # shellcheck disable=SC2046 # pkg-config's flags are words
 gcc -std=gnu11 -Wall -Wextra -Werror -shared -fPIC -o "$here/wayland_keys.so" "$here/wayland_keys.c" \
-    $(pkg-config --cflags --libs libweston-14 wayland-server) || fail "the keyboard module did not build"
+    $(pkg-config --cflags --libs "${modules[@]}") || fail "the keyboard module did not build"
 
 export XDG_RUNTIME_DIR=$here/run
 mkdir -p "$XDG_RUNTIME_DIR"
@@ -45,16 +65,20 @@ stop_all() {
 }
 trap stop_all EXIT
 
+# With "bare", no keyboard module: a compositor with no input device.
 start_weston() {
-    local _
-    rm -f "$XDG_RUNTIME_DIR"/wayland-check*
-    weston --backend=headless --width=1280 --height=800 --socket=wayland-check \
-        --modules="$here/wayland_keys.so" --log="$here/weston.log" >/dev/null 2>&1 &
+    local _ keys=(--modules="$here/wayland_keys.so")
+    [ "${1:-}" != bare ] || keys=()
+    rm -f "$XDG_RUNTIME_DIR"/wayland-check* "$here/weston.log"
+    weston --backend="$backend" --width=1280 --height=800 --socket=wayland-check \
+        "${keys[@]}" --log="$here/weston.log" >/dev/null 2>&1 &
     WESTON_PID=$!
-    for _ in $(seq 100); do
-        grep -q "wayland_keys: a keyboard" "$here/weston.log" 2>/dev/null && [ -S "$XDG_RUNTIME_DIR/wayland-check" ] &&
+    for _ in $(seq 200); do
+        if [ -S "$XDG_RUNTIME_DIR/wayland-check" ] &&
+            { [ ${#keys[@]} = 0 ] || grep -q "wayland_keys: a keyboard" "$here/weston.log" 2>/dev/null; }; then
             return 0
-        sleep 0.1
+        fi
+        sleep 0.05
     done
     cat "$here/weston.log"
     fail "weston did not start"
@@ -120,7 +144,7 @@ wait_game() {
 echo "== start, full screen, keys"
 start_weston
 start_game
-seen=$(wait_focus) || fail "no focus"
+seen=$(wait_focus) || fail "no focus: $seen"
 echo "compositor: $seen"
 case $seen in
     "focus 1280x800 fullscreen 1 output 1280x800") ;;
@@ -149,6 +173,53 @@ echo "Enter, Enter, Escape kept it running; Escape quit with 0 in $GAME_TOOK ms"
 [ ! -s "$here/game.err" ] || echo "standard error (libraries): $(paste -sd '|' "$here/game.err")"
 stop_all
 
+# One line of the game's own and exit code 1, the line starting with one of
+# the prefixes given; else fails with what it said.
+judge_end() {
+    local what=$1 lines
+    shift
+    lines=$(grep -c "" "$here/game.out" || true)
+    echo "$what: exit $GAME_CODE after $GAME_TOOK ms, $lines line(s): $(paste -sd '|' "$here/game.out")"
+    [ ! -s "$here/game.err" ] || echo "  standard error (libraries): $(paste -sd '|' "$here/game.err")"
+    [ "$GAME_CODE" = 1 ] || fail "$what: exit code $GAME_CODE, not 1"
+    [ "$lines" = 1 ] || fail "$what: $lines lines, not one"
+    local prefix
+    for prefix in "$@"; do
+        if grep -q "^$prefix" "$here/game.out"; then return 0; fi
+    done
+    fail "$what: not the game's line"
+}
+
+echo "== a compositor with no input device"
+start_weston bare
+start_game
+wait_game 10 || fail "the game did not end within 10 s on a compositor with no input device"
+judge_end "no input device" "Unable to set 640x400 video: the Wayland compositor at wayland-check has no input device"
+stop_all
+
+# The compositor killed across start-up: before the game connects, while
+# SDL connects, sets the mode and loads the images, and just after. Each
+# ends the game within 5 s with "Unable to set 640x400 video: ..." (nothing
+# to lose yet) or "Lost the display: ...".
+moments=(0 0.05 0.1 0.15 0.2 0.25 0.3 0.35 0.4 0.5 0.6 0.7 0.85 1.0 1.25 1.5)
+echo "== the compositor killed during start-up: ${#moments[@]} moments from 0 to 1.5 s x KILL, TERM x $rounds"
+for _ in $(seq "$rounds"); do
+    for moment in "${moments[@]}"; do
+        for signal in KILL TERM; do
+            start_weston
+            start_game
+            sleep "$moment"
+            kill -"$signal" "$WESTON_PID"
+            wait_game 5 || fail "the compositor went ($signal) at $moment s and the game did not end within 5 s"
+            wait "$WESTON_PID" 2>/dev/null || true
+            WESTON_PID=""
+            judge_end "SIG$signal at $moment s" "Lost the display: " "Unable to set 640x400 video: "
+            stop_all
+        done
+    done
+done
+
+echo "== the compositor killed in play"
 for signal in KILL TERM; do
     for run in $(seq "$runs"); do
         start_weston
@@ -160,14 +231,8 @@ for signal in KILL TERM; do
         wait_game 5 || fail "the compositor went ($signal) and the game did not end within 5 s"
         wait "$WESTON_PID" 2>/dev/null || true
         WESTON_PID=""
-        lines=$(grep -c "" "$here/game.out" || true)
-        echo "SIG$signal, run $run: exit $GAME_CODE after $GAME_TOOK ms, $lines line(s): $(paste -sd '|' "$here/game.out")"
-        [ ! -s "$here/game.err" ] || echo "  standard error (libraries): $(paste -sd '|' "$here/game.err")"
-        [ "$GAME_CODE" = 1 ] || fail "exit code $GAME_CODE, not 1"
-        if [ "$lines" != 1 ] || ! grep -q "^Lost the display: " "$here/game.out"; then
-            fail "not the one line 'Lost the display: ...'"
-        fi
+        judge_end "SIG$signal, run $run" "Lost the display: "
         stop_all
     done
 done
-echo "PASS: full screen on Wayland, keys taken, a lost compositor ends the game with its line and exit 1"
+echo "PASS: full screen on Wayland, keys taken; no input device refused, and a compositor lost during start-up or in play ends the game with its line and exit 1"

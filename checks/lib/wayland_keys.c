@@ -13,9 +13,10 @@
  * "report": one line, "focus WxH fullscreen F output WxH" for the surface
  * that has the keyboard, or "focus none output WxH".
  *
- * Built against libweston 14. The seat functions it calls are exported by
- * libweston but declared only in its internal headers, hence the
- * declarations below.
+ * Built against libweston 14 (Debian 13) or 10 (Debian 12, where the
+ * desktop-surface calls live in a library and header of their own). The
+ * seat functions it calls are exported by libweston but declared only in
+ * its internal headers, hence the declarations below.
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -24,7 +25,11 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#if __has_include(<libweston/desktop.h>)
 #include <libweston/desktop.h>
+#else
+#include <libweston-desktop/libweston-desktop.h>
+#endif
 #include <libweston/libweston.h>
 #include <wayland-server.h>
 

@@ -42,6 +42,9 @@ struct DisplayWatch {
     std::atomic<int> settingMode{ 0 };
     std::atomic<int> lost{ 0 };
     std::atomic<unsigned long> gameWindow{ 0 }; // for the error handler
+    std::atomic<int> screenChanged{ 0 };
+    std::atomic<int> screenWidth{ 0 };
+    std::atomic<int> screenHeight{ 0 };
     std::thread::id mainThread;
 };
 static DisplayWatch displayWatch;
@@ -199,6 +202,9 @@ static const int crashSignals[2] = { SIGSEGV, SIGBUS };
 // left to whoever handled it before (the default, or a sanitizer).
 static void OnCrash(int signal, siginfo_t* info, void*)
 {
+    // SDL 2's Wayland driver can crash the same way when the compositor goes
+    // while the mode is set.
+    EndIfCompositorGone();
     const DisplayKind lost = HungUpDisplay(crashSockets);
     if (lost != NoDisplay) {
         static const char xLine[] = "Lost the display: the X server closed the connection\n";
@@ -295,6 +301,14 @@ static void WatchDisplay()
             XNextEvent(display, &event);
             if (event.type == DestroyNotify && event.xdestroywindow.window == displayWatch.window)
                 EndWithLine("Lost the display: ", "the game's window was destroyed");
+            // The root is the screen: a new size (RandR) configures it.
+            if (event.type == ConfigureNotify && event.xconfigure.window == DefaultRootWindow(display) &&
+                (event.xconfigure.width != displayWatch.screenWidth.load() ||
+                 event.xconfigure.height != displayWatch.screenHeight.load())) {
+                displayWatch.screenWidth = event.xconfigure.width;
+                displayWatch.screenHeight = event.xconfigure.height;
+                displayWatch.screenChanged = 1;
+            }
         }
         pollfd waits[2] = { { connection, POLLIN, 0 }, { displayWatch.wake[0], POLLIN, 0 } };
         if (poll(waits, 2, -1) < 0 && errno != EINTR)
@@ -323,6 +337,13 @@ void StartDisplayWatch()
     if (displayWatch.display == nullptr)
         return;
     XSelectInput(displayWatch.display, displayWatch.window, StructureNotifyMask);
+    const Window root = DefaultRootWindow(displayWatch.display);
+    XWindowAttributes rootAttributes;
+    if (XGetWindowAttributes(displayWatch.display, root, &rootAttributes) != 0) {
+        displayWatch.screenWidth = rootAttributes.width;
+        displayWatch.screenHeight = rootAttributes.height;
+    }
+    XSelectInput(displayWatch.display, root, StructureNotifyMask);
     // A window already gone is a BadWindow here, and the error handler says so.
     XSync(displayWatch.display, False);
     displayWatch.thread = std::thread(WatchDisplay);
@@ -392,6 +413,15 @@ static int FullScreenManaged(Display* display)
     XSync(display, False);
     XSetErrorHandler(previous);
     return managed && !caughtError;
+}
+
+int TakeScreenChange(int* width, int* height)
+{
+    if (displayWatch.screenChanged.exchange(0) == 0)
+        return 0;
+    *width = displayWatch.screenWidth.load();
+    *height = displayWatch.screenHeight.load();
+    return 1;
 }
 
 void FillBareScreen()

@@ -51,3 +51,7 @@ DisplayKind DisplayPeer(const sockaddr_storage& peer, socklen_t length, const Di
 // The display whose connection, among the process's open sockets, the
 // other end has hung up; NoDisplay when none has.
 DisplayKind HungUpDisplay(const DisplaySockets& sockets);
+
+// 1 once (then 0 until the next change) when the watch has seen the screen
+// change size since it started, with the new size in *width and *height.
+int TakeScreenChange(int* width, int* height);

@@ -3,7 +3,9 @@
 #include "platform.h"
 
 #include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static const int pictureWidth = gameScreenWidth;
 static const int pictureHeight = gameScreenHeight;
@@ -26,13 +28,49 @@ int ScaleIsWhole(int screenWidth, int screenHeight)
 // then hands SDL 2 its filter as a hint of normal priority, which SDL 2's
 // environment variable of the same name outweighs. So the choice goes there,
 // unless the player chose either.
+static char chosenHere[8] = ""; // what the game itself put there
+
+static int PlayerChose(const char* name)
+{
+    const char* chosen = getenv(name);
+    return chosen != nullptr && chosen[0] != '\0';
+}
+
+// The filter in SDL_RENDER_SCALE_QUALITY is still the one the game chose.
+static int OwnChoiceStands()
+{
+    const char* quality = getenv("SDL_RENDER_SCALE_QUALITY");
+    return chosenHere[0] != '\0' && quality != nullptr && strcmp(quality, chosenHere) == 0;
+}
+
+static void SetQuality(const char* quality)
+{
+    snprintf(chosenHere, sizeof chosenHere, "%s", quality);
+    setenv("SDL_RENDER_SCALE_QUALITY", quality, 1);
+}
+
 void ChooseScaleMethod()
 {
-    const char* chosen = getenv("SDL12COMPAT_SCALE_METHOD");
-    if (chosen != nullptr && chosen[0] != '\0')
+    if (PlayerChose("SDL12COMPAT_SCALE_METHOD") || (PlayerChose("SDL_RENDER_SCALE_QUALITY") && !OwnChoiceStands())) {
+        chosenHere[0] = '\0';
         return;
+    }
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (info == nullptr || info->current_w <= 0 || info->current_h <= 0)
         return;
-    setenv("SDL_RENDER_SCALE_QUALITY", ScaleIsWhole(info->current_w, info->current_h) ? "nearest" : "linear", 0);
+    SetQuality(ScaleIsWhole(info->current_w, info->current_h) ? "nearest" : "linear");
+}
+
+// SDL 2 reads the filter when a texture is made, and sdl12-compat makes the
+// one it draws the picture through in SDL_SetVideoMode (which keeps the
+// window and the renderer); so a new filter takes a new video mode.
+int ChooseScaleMethodFor(int screenWidth, int screenHeight)
+{
+    if (!OwnChoiceStands())
+        return 0;
+    const char* wanted = ScaleIsWhole(screenWidth, screenHeight) ? "nearest" : "linear";
+    if (strcmp(chosenHere, wanted) == 0)
+        return 0;
+    SetQuality(wanted);
+    return 1;
 }

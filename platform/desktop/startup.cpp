@@ -23,6 +23,9 @@ static void AtExit()
 
 void ShutDown()
 {
+    // A line start-up printed is out before SDL tears down what may be a
+    // broken connection.
+    fflush(stdout);
     StopWaylandWatch();
     StopDisplayWatch();
     FreeAssets();
@@ -84,6 +87,24 @@ static int WaylandUnreachable()
     return !WaylandSocketPath(getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"), path, sizeof path);
 }
 
+// A screen that changed size: without a window manager nobody else fits
+// the window to it; with one, the window follows but the filter stays the
+// one chosen for the old size until the mode is set again.
+void TendScreen()
+{
+    int width = 0;
+    int height = 0;
+    if (!TakeScreenChange(&width, &height))
+        return;
+    if (ChooseScaleMethodFor(width, height) && OpenGameScreen() == nullptr) {
+        ScreenFailed();
+        fflush(stdout);
+        ShutDown();
+        exit(1);
+    }
+    FillBareScreen();
+}
+
 int StartUp()
 {
     // Each flip waits for the display's refresh; a player's own setting
@@ -113,10 +134,25 @@ int StartUp()
     // Before SDL opens the display: a display lost from its first request on
     // ends the game with its own line, never Xlib's exit.
     InstallDisplayHandlers();
+    // Before SDL connects: a compositor lost while SDL waits on it, from
+    // here to the last image, ends the game with the watch's line.
+    StartWaylandWatch();
+    if (WaylandWithoutInput()) {
+        // SDL 2.26's Wayland driver crashes in SDL_Init without a seat, and
+        // a game of keys has nothing to play with there; X11 may do.
+        if (driverChosen || !IsSet("DISPLAY")) {
+            SilenceWaylandWatch();
+            printf("%s: the Wayland compositor at %s has no input device\n", screenFailure,
+                   IsSet("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "wayland-0");
+            return 1;
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
     const int initialised = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) == 0;
     if (!driverChosen)
         unsetenv("SDL_VIDEODRIVER");
     if (!initialised) {
+        SilenceWaylandWatch();
         if (driverChosen)
             printf("Unable to init SDL: %s\n", SDL_GetError());
         else
@@ -127,7 +163,9 @@ int StartUp()
     if (!atExitSet)
         atexit(AtExit);
     atExitSet = 1;
+    SettleWaylandWatch();
     if (!driverChosen && NoDisplayFound()) {
+        SilenceWaylandWatch();
         PrintNoDisplay();
         return 1;
     }
@@ -136,10 +174,11 @@ int StartUp()
     HoldStandardError();
     const SDL_Surface* screen = OpenGameScreen();
     ReleaseStandardError(screen != nullptr);
-    if (screen == nullptr)
+    if (screen == nullptr) {
+        SilenceWaylandWatch();
         return ScreenFailed();
+    }
     FillBareScreen();
-    StartWaylandWatch();
     StartDisplayWatch();
     // Controllers are optional: whatever becomes of them, the game goes on.
     StartJoysticks();

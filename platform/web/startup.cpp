@@ -25,6 +25,9 @@ unsigned PollPads()
     return 0;
 }
 
+// The page sizes the canvas to the window itself.
+void TendScreen() {}
+
 int StartUp()
 {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {

@@ -188,6 +188,7 @@ LoopResult MainLoopStep()
     }
     if (gamePaused != 0)
         return LoopPaused;
+    TendScreen();
     RunFrame();
     return quitRequested == 1 ? LoopQuit : LoopDrewFrame;
 }
