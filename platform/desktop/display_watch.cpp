@@ -242,6 +242,10 @@ void InstallDisplayHandlers()
     // SDL puts a handler of its own in front of this one while it runs (to
     // restore the desktop's mode) and passes every error on to it.
     XSetErrorHandler(OnDisplayError);
+    // A display that goes away while a library writes to its socket would
+    // end the game by SIGPIPE, silently; ignored, the write fails and the
+    // library's error path (the handlers above, the watches) says the line.
+    signal(SIGPIPE, SIG_IGN);
     struct sigaction action {};
     action.sa_sigaction = OnCrash;
     action.sa_flags = SA_SIGINFO;
