@@ -126,9 +126,10 @@ archive() {
 
 # For size: the site downloads all of it, and decodes a few small images.
 flags=(-Oz)
-# zlib: every source of the library, none of its examples.
+# zlib: every source of the library, none of its examples; its CRC tables
+# are made when first used rather than downloaded.
 zsrc=$(source_dir zlib)
-CFLAGS="${flags[*]} -DHAVE_UNISTD_H -DHAVE_STDARG_H" compile zlib \
+CFLAGS="${flags[*]} -DHAVE_UNISTD_H -DHAVE_STDARG_H -DDYNAMIC_CRC_TABLE" compile zlib \
     "$zsrc"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
 archive zlib libz.a
 cp "$zsrc"/zlib.h "$zsrc"/zconf.h "$prefix.partial/include/"

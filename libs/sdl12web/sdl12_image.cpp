@@ -119,7 +119,7 @@ SDL_Surface* DecodePng(const std::vector<png_byte>& bytes)
         }
     }
     surface = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(width), static_cast<int>(height),
-                                     bitDepth * channels, rmask, gmask, bmask, amask);
+                                   bitDepth * channels, rmask, gmask, bmask, amask);
     if (surface == nullptr) {
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
@@ -128,7 +128,7 @@ SDL_Surface* DecodePng(const std::vector<png_byte>& bytes)
         Uint32 keyPixel = static_cast<Uint32>(key);
         if (colorType != PNG_COLOR_TYPE_PALETTE)
             keyPixel = SDL_MapRGB(surface->format, static_cast<Uint8>(transparent->red),
-                                    static_cast<Uint8>(transparent->green), static_cast<Uint8>(transparent->blue));
+                                  static_cast<Uint8>(transparent->green), static_cast<Uint8>(transparent->blue));
         SDL_SetColorKey(surface, SDL_SRCCOLORKEY, keyPixel);
     }
 
@@ -143,8 +143,8 @@ SDL_Surface* DecodePng(const std::vector<png_byte>& bytes)
         int count = 0;
         if (colorType == PNG_COLOR_TYPE_GRAY) {
             for (; count < 256; count++)
-                palette->colors[count] = SDL_Color{ static_cast<Uint8>(count), static_cast<Uint8>(count),
-                                                    static_cast<Uint8>(count), 255 };
+                palette->colors[count] =
+                    SDL_Color{ static_cast<Uint8>(count), static_cast<Uint8>(count), static_cast<Uint8>(count), 255 };
         } else {
             png_colorp entries = nullptr;
             png_get_PLTE(png, info, &entries, &count);

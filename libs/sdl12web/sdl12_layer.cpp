@@ -87,7 +87,8 @@ SDLKey KeyOfPage(int code, int location)
 // Backspace, Tab, the arrows, the function keys and Ctrl with any key; a
 // window left lets go of every key, whose release would never come.
 EM_JS(void, WatchPageKeys, (), {
-    var onKey = function(e) {
+    var onKey = function(e)
+    {
         if (!e.repeat)
             _SDL12_PageKey(e.keyCode, e.location, e.type == 'keydown' ? 1 : 0);
         var code = e.keyCode;
@@ -95,11 +96,15 @@ EM_JS(void, WatchPageKeys, (), {
             e.ctrlKey)
             e.preventDefault();
     };
-    var onBlur = function() { _SDL12_PageBlur(); };
+    var onBlur = function()
+    {
+        _SDL12_PageBlur();
+    };
     window.addEventListener('keydown', onKey);
     window.addEventListener('keyup', onKey);
     window.addEventListener('blur', onBlur);
-    Module['sdl12Unwatch'] = function() {
+    Module['sdl12Unwatch'] = function()
+    {
         window.removeEventListener('keydown', onKey);
         window.removeEventListener('keyup', onKey);
         window.removeEventListener('blur', onBlur);
@@ -179,7 +184,8 @@ Uint32 SDL_GetTicks()
         StartTicks();
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<Uint32>((now.tv_sec - layer.start.tv_sec) * 1000 + (now.tv_nsec - layer.start.tv_nsec) / 1000000);
+    return static_cast<Uint32>((now.tv_sec - layer.start.tv_sec) * 1000 +
+                               (now.tv_nsec - layer.start.tv_nsec) / 1000000);
 }
 
 // A page cannot sleep: the time passes in a loop.
@@ -228,7 +234,8 @@ size_t SDL_RWread(SDL_RWops* source, void* out, size_t size, size_t count)
 {
     if (size == 0)
         return 0;
-    const size_t whole = (source->size - source->offset) / size < count ? (source->size - source->offset) / size : count;
+    const size_t whole =
+        (source->size - source->offset) / size < count ? (source->size - source->offset) / size : count;
     memcpy(out, source->data + source->offset, whole * size);
     source->offset += whole * size;
     return whole;

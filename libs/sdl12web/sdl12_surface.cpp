@@ -143,7 +143,8 @@ int Blit(SDL_Surface* source, int sx, int sy, SDL_Surface* target, int tx, int t
     if (!keyed && from->palette == nullptr && from->BitsPerPixel == to->BitsPerPixel && from->Rmask == to->Rmask &&
         from->Gmask == to->Gmask && from->Bmask == to->Bmask && from->Amask == to->Amask) {
         for (int y = 0; y < h; y++)
-            memcpy(PixelAt(target, tx, ty + y), PixelAt(source, sx, sy + y), static_cast<size_t>(w) * to->BytesPerPixel);
+            memcpy(PixelAt(target, tx, ty + y), PixelAt(source, sx, sy + y),
+                   static_cast<size_t>(w) * to->BytesPerPixel);
         return 0;
     }
     Uint32 table[256];
@@ -171,8 +172,8 @@ int Blit(SDL_Surface* source, int sx, int sy, SDL_Surface* target, int tx, int t
 
 } // namespace
 
-SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint32 rmask, Uint32 gmask,
-                                  Uint32 bmask, Uint32 amask)
+SDL_Surface* SDL_CreateRGBSurface(Uint32, int width, int height, int depth, Uint32 rmask, Uint32 gmask, Uint32 bmask,
+                                  Uint32 amask)
 {
     if (width < 0 || height < 0 || width > 16384 || height > 16384 ||
         (depth != 8 && depth != 16 && depth != 24 && depth != 32)) {

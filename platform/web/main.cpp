@@ -1,10 +1,12 @@
 // The game in a browser page. A page may not block, so the core's loop
 // (MainLoop in src/app/main_loop.cpp) becomes one call per display refresh
-// (requestAnimationFrame): it takes every waiting event as the desktop
-// loop does, then draws one frame, unless the last one was drawn less than
-// the floor ago; such a refresh is skipped instead of slept through. The
-// slow-frame and stall rules are the desktop's own (RunFrame): a hidden
-// page, where the browser stops the refreshes, comes back as a stall.
+// (requestAnimationFrame, asked for here: emscripten's main loop would
+// bring a script larger than the rest of the page's). Each call takes
+// every waiting event as the desktop loop does, then draws one frame,
+// unless the last one was drawn less than the floor ago; such a refresh is
+// skipped instead of slept through. The slow-frame and stall rules are the
+// desktop's own (RunFrame): a hidden page, where the browser stops the
+// refreshes, comes back as a stall.
 #include "app/clock.h"
 #include "app/main_loop.h"
 #include "game/state.h"
@@ -23,12 +25,23 @@ static void EndInPage(int code)
         code);
 }
 
-static void WebFrame()
+// Calls BrickfallFrame on each refresh, from the next one on, until it
+// returns 0.
+EM_JS(void, RunEachRefresh, (), {
+    var refresh = function()
+    {
+        if (_BrickfallFrame())
+            requestAnimationFrame(refresh);
+    };
+    requestAnimationFrame(refresh);
+});
+
+extern "C" EMSCRIPTEN_KEEPALIVE int BrickfallFrame()
 {
     while (SDL_PollEvent(nullptr))
         MainLoopStep();
     if (ClockTicks() - game.lastTicks < minimumFrameMs)
-        return;
+        return 1;
     LoopResult result = MainLoopStep();
     if (result == LoopDrewFrame || result == LoopQuit)
         EM_ASM({
@@ -36,10 +49,11 @@ static void WebFrame()
                 Module['onFrameDrawn']();
         });
     if (result == LoopQuit) {
-        emscripten_cancel_main_loop();
         ShutDown();
         EndInPage(0);
+        return 0;
     }
+    return 1;
 }
 
 // The page's touch controls press the same keys as the keyboard.
@@ -62,6 +76,6 @@ int main()
         EndInPage(1);
         return 1;
     }
-    emscripten_set_main_loop(WebFrame, 0, 1);
+    RunEachRefresh();
     return 0;
 }
