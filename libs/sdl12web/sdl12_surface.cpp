@@ -135,6 +135,7 @@ int Blit(SDL_Surface* source, int sx, int sy, SDL_Surface* target, int tx, int t
 {
     const SDL_PixelFormat* from = source->format;
     const SDL_PixelFormat* to = target->format;
+    const Uint32 key = from->colorkey;
     if (from->Amask != 0)
         return SDL_SetError("blending a surface with an alpha channel is not offered");
     if (from->palette == nullptr && to->palette != nullptr)
@@ -150,7 +151,17 @@ int Blit(SDL_Surface* source, int sx, int sy, SDL_Surface* target, int tx, int t
     Uint32 table[256];
     if (from->palette != nullptr)
         PaletteTable(from, to, table);
-    const Uint32 key = from->colorkey;
+    // The game's every frame: its paletted images onto the 16-bit screen.
+    if (from->palette != nullptr && to->BytesPerPixel == 2) {
+        for (int y = 0; y < h; y++) {
+            const Uint8* in = PixelAt(source, sx, sy + y);
+            Uint16* out = reinterpret_cast<Uint16*>(PixelAt(target, tx, ty + y));
+            for (int x = 0; x < w; x++)
+                if (!keyed || in[x] != key)
+                    out[x] = static_cast<Uint16>(table[in[x]]);
+        }
+        return 0;
+    }
     for (int y = 0; y < h; y++) {
         const Uint8* in = PixelAt(source, sx, sy + y);
         Uint8* out = PixelAt(target, tx, ty + y);
@@ -307,6 +318,14 @@ int SDL_FillRect(SDL_Surface* surface, SDL_Rect* rect, Uint32 color)
         *rect = area;
     }
     const int bytes = surface->format->BytesPerPixel;
+    if (bytes == 2) {
+        for (int y = 0; y < area.h; y++) {
+            Uint16* out = reinterpret_cast<Uint16*>(PixelAt(surface, area.x, area.y + y));
+            for (int x = 0; x < area.w; x++)
+                out[x] = static_cast<Uint16>(color);
+        }
+        return 0;
+    }
     for (int y = 0; y < area.h; y++) {
         Uint8* out = PixelAt(surface, area.x, area.y + y);
         for (int x = 0; x < area.w; x++, out += bytes)
