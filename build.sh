@@ -42,11 +42,14 @@ need_command cmake cmake
 if [ "$mode" = web ]; then
     # The browser version: Debian's emscripten, node to run its tools and
     # the wasm checks, dpkg-source to unpack the libraries' sources, and
-    # Chromium for the page's checks.
+    # Chromium for the page's checks, gzip and brotli for the site's
+    # compressed copies.
     need_command emcc emscripten
     need_command node nodejs
     need_command dpkg-source dpkg-dev
     need_command chromium chromium
+    need_command gzip gzip
+    need_command brotli brotli
 else
     need_command pkg-config pkg-config
     need_module sdl libsdl1.2-compat-dev

@@ -4,8 +4,8 @@
 #   tools/web_report.sh [LEVELS]
 # Needs what checks/web_check.sh builds (build-web/ and build-web-native/)
 # and its puppeteer-core. Prints
-#   - every file of build-web/site/, raw and gzipped (-9), and the total a
-#     player downloads gzipped;
+#   - every file of build-web/site/ (not its .gz and .br copies), raw,
+#     gzipped (-9) and brotli'd, and the total a player downloads;
 #   - the time from the navigation to the first frame drawn, in headless
 #     Chromium over python3 -m http.server on 127.0.0.1: three fresh
 #     profiles, each a cold visit and then a warm one (the service worker's
@@ -40,17 +40,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== download (bytes)"
+echo "== download (bytes): raw, gzip -9, brotli"
 total=0
 total_gz=0
+total_br=0
 while IFS= read -r file; do
     raw=$(stat -c %s "$file")
-    gz=$(gzip -9 -c "$file" | wc -c)
+    gz=$(gzip -9 -n -c "$file" | wc -c)
+    br=$(brotli -q 11 -c "$file" | wc -c)
     total=$((total + raw))
     total_gz=$((total_gz + gz))
-    printf '  %-28s %8d %8d gzipped\n' "${file#build-web/site/}" "$raw" "$gz"
-done < <(find build-web/site -type f | sort)
-printf '  %-28s %8d %8d gzipped (%d KB)\n' "total" "$total" "$total_gz" $((total_gz / 1024))
+    total_br=$((total_br + br))
+    printf '  %-28s %8d %8d %8d\n' "${file#build-web/site/}" "$raw" "$gz" "$br"
+done < <(find build-web/site -type f ! -name '*.gz' ! -name '*.br' | sort)
+printf '  %-28s %8d %8d %8d (%d KB gzipped, %d KB brotli)\n' "total" "$total" "$total_gz" "$total_br" \
+    $((total_gz / 1024)) $((total_br / 1024))
 
 echo "== first frame (ms from navigation)"
 serve_site "$log" || { echo "web_report: the web server did not start" >&2; exit 1; }

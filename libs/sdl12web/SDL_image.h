@@ -3,7 +3,6 @@
 #pragma once
 #include "SDL.h"
 
-#define IMG_Load IMG12_Load
-#define IMG_LoadTyped_RW IMG12_LoadTyped_RW
+SDL_Surface* IMG_LoadTyped_RW(SDL_RWops* source, int freeSource, const char* type);
 #define IMG_GetError SDL_GetError
 #define IMG_SetError SDL_SetError

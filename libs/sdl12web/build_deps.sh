@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the C libraries the web build links (SDL2, zlib, libpng) into
+# Builds the C libraries the web build links (zlib, libpng) into
 # WebAssembly with Debian's emscripten, from Debian's own source packages,
 # and prints the folder they were installed into (its include/ and lib/).
 #   libs/sdl12web/build_deps.sh [--print-prefix]
@@ -10,10 +10,6 @@
 # under a name made of the source versions, the compiler's version and this
 # script's own digest, and is reused while those stay the same.
 # --print-prefix prints the folder without building anything.
-# Only what the game needs is compiled: SDL2's core, its events, timer and
-# surfaces, and the emscripten and dummy video drivers, with a hand-written
-# configuration instead of SDL's configure, whose every check would link
-# through emcc (a quarter of an hour).
 set -euo pipefail
 # shellcheck source=../../checks/lib/lib.sh
 . "$(dirname "$0")/../../checks/lib/lib.sh"
@@ -64,7 +60,7 @@ source_version() {
     apt-cache "${apt_own[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV | sed -n 1p
 }
 
-sources=(libsdl2 zlib libpng1.6)
+sources=(zlib libpng1.6)
 versions=()
 lookup_versions() {
     versions=()
@@ -86,7 +82,7 @@ fi
 # pipefail would end this script without a word.
 compiler=$(emcc --version 2>/dev/null || true)
 compiler=$(sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p' <<<"$compiler")
-digest=$(sha256sum "$0" "$(dirname "$0")/sdl_config.h" | sha256sum | cut -c 1-12)
+digest=$(sha256sum "$0" | cut -c 1-12)
 key=$(printf '%s\n' "${versions[@]}" "emcc=$compiler" | sha256sum | cut -c 1-12)-$digest
 prefix=$cache/deps-$key
 if [ "$print_only" = 1 ]; then
@@ -128,35 +124,70 @@ archive() {
     emar rcs "$prefix.partial/lib/$2" "$work/obj/$1"/*.o
 }
 
-flags=(-O2)
-# zlib: every source of the library, none of its examples.
+# For size: the site downloads all of it, and decodes a few small images.
+flags=(-Oz)
+# zlib: every source of the library, none of its examples; its CRC tables
+# are made when first used rather than downloaded.
 zsrc=$(source_dir zlib)
-CFLAGS="${flags[*]} -DHAVE_UNISTD_H -DHAVE_STDARG_H" compile zlib \
+CFLAGS="${flags[*]} -DHAVE_UNISTD_H -DHAVE_STDARG_H -DDYNAMIC_CRC_TABLE" compile zlib \
     "$zsrc"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
 archive zlib libz.a
 cp "$zsrc"/zlib.h "$zsrc"/zconf.h "$prefix.partial/include/"
 
-# libpng with its default configuration.
+# libpng configured for what the game reads: its own images, from which the
+# loader (src/gfx/image.cpp) drops every ancillary chunk but tRNS, turned
+# into what SDL_image asks for. No colour management, text or other chunk
+# handlers, and none of the transformations nobody asks for: code the
+# linker would otherwise keep, reachable through libpng's own tables and
+# flags. Writing stays as it is (the frame grabber writes PNGs).
 psrc=$(source_dir libpng1.6)
-cp "$psrc"/scripts/pnglibconf.h.prebuilt "$psrc"/pnglibconf.h
+cat >"$psrc/web.dfa" <<'DFA'
+option PROGRESSIVE_READ off
+option SIMPLIFIED_READ off
+option READ_USER_CHUNKS off
+option SAVE_UNKNOWN_CHUNKS off
+option READ_QUANTIZE off
+option READ_GAMMA off
+option READ_ALPHA_MODE off
+option READ_BACKGROUND off
+option READ_RGB_TO_GRAY off
+option READ_BGR off
+option READ_EXPAND_16 off
+option READ_FILLER off
+option READ_INVERT_ALPHA off
+option READ_INVERT off
+option READ_PACKSWAP off
+option READ_SCALE_16_TO_8 off
+option READ_SHIFT off
+option READ_STRIP_ALPHA off
+option READ_SWAP_ALPHA off
+option READ_SWAP off
+option READ_USER_TRANSFORM off
+option READ_TEXT off
+option READ_bKGD off
+option READ_cHRM off
+option READ_eXIf off
+option READ_gAMA off
+option READ_hIST off
+option READ_iCCP off
+option READ_iTXt off
+option READ_oFFs off
+option READ_pCAL off
+option READ_pHYs off
+option READ_sBIT off
+option READ_sCAL off
+option READ_sPLT off
+option READ_sRGB off
+option READ_tEXt off
+option READ_tIME off
+option READ_zTXt off
+DFA
+(cd "$psrc" && make -f scripts/pnglibconf.mak DFA_XTRA=web.dfa CPP="emcc -E" CPPFLAGS="-I$prefix.partial/include" \
+    pnglibconf.h) >>"$work/fetch.log" 2>&1 || { tail -n 20 "$work/fetch.log" >&2; exit 1; }
 CFLAGS="${flags[*]} -I$prefix.partial/include" compile png \
     "$psrc"/{png,pngerror,pngget,pngmem,pngpread,pngread,pngrio,pngrtran,pngrutil,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c
 archive png libpng.a
 cp "$psrc"/png.h "$psrc"/pngconf.h "$psrc"/pnglibconf.h "$prefix.partial/include/"
-
-# SDL2: its public headers with our configuration in place of configure's.
-ssrc=$(source_dir libsdl2)
-mkdir -p "$prefix.partial/include/SDL2"
-cp "$ssrc"/include/*.h "$prefix.partial/include/SDL2/"
-cp "$(dirname "$0")/sdl_config.h" "$prefix.partial/include/SDL2/SDL_config.h"
-sdl_files=()
-for dir in . atomic events file libm stdlib thread thread/generic timer timer/unix video video/dummy video/emscripten \
-    video/yuv2rgb cpuinfo misc misc/emscripten loadso/dummy filesystem/emscripten locale locale/emscripten \
-    power render render/software; do
-    sdl_files+=("$ssrc/src/$dir"/*.c)
-done
-CFLAGS="${flags[*]} -I$prefix.partial/include/SDL2 -I$ssrc/src -DUSING_GENERATED_CONFIG_H" compile sdl2 "${sdl_files[@]}"
-archive sdl2 libSDL2.a
 
 rm -rf "$prefix"
 mv "$prefix.partial" "$prefix"

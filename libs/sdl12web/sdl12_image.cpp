@@ -3,11 +3,12 @@
 // paletted with one fully transparent index as the colour key, a single
 // transparent colour of an RGB or grey image as the key, and more
 // transparency than that as an alpha channel.
-#include "sdl12_layer.h"
+#include "SDL_image.h"
 
 #include <png.h>
 #include <csetjmp>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -35,7 +36,7 @@ void Fail(png_structp png, png_const_charp)
 }
 
 // The decoding proper; the surface, or null with the reason set.
-SDL12_Surface* DecodePng(const std::vector<png_byte>& bytes)
+SDL_Surface* DecodePng(const std::vector<png_byte>& bytes)
 {
     PngInput input = { bytes.data(), bytes.size(), 0 };
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
@@ -45,11 +46,11 @@ SDL12_Surface* DecodePng(const std::vector<png_byte>& bytes)
     }
     png_infop info = png_create_info_struct(png);
     // Volatile: set between setjmp and a longjmp that returns to it.
-    SDL12_Surface* volatile surface = nullptr;
+    SDL_Surface* volatile surface = nullptr;
     std::vector<png_bytep> rows;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         SDL_SetError("Error reading the PNG file.");
-        SDL12_FreeSurface(surface);
+        SDL_FreeSurface(surface);
         png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
         return nullptr;
     }
@@ -117,8 +118,8 @@ SDL12_Surface* DecodePng(const std::vector<png_byte>& bytes)
             amask = 0x000000FF >> shift;
         }
     }
-    surface = SDL12_CreateRGBSurface(SDL12_SWSURFACE, static_cast<int>(width), static_cast<int>(height),
-                                     bitDepth * channels, rmask, gmask, bmask, amask);
+    surface = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(width), static_cast<int>(height),
+                                   bitDepth * channels, rmask, gmask, bmask, amask);
     if (surface == nullptr) {
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
@@ -126,9 +127,9 @@ SDL12_Surface* DecodePng(const std::vector<png_byte>& bytes)
     if (key != -1) {
         Uint32 keyPixel = static_cast<Uint32>(key);
         if (colorType != PNG_COLOR_TYPE_PALETTE)
-            keyPixel = SDL12_MapRGB(surface->format, static_cast<Uint8>(transparent->red),
-                                    static_cast<Uint8>(transparent->green), static_cast<Uint8>(transparent->blue));
-        SDL12_SetColorKey(surface, SDL12_SRCCOLORKEY, keyPixel);
+            keyPixel = SDL_MapRGB(surface->format, static_cast<Uint8>(transparent->red),
+                                  static_cast<Uint8>(transparent->green), static_cast<Uint8>(transparent->blue));
+        SDL_SetColorKey(surface, SDL_SRCCOLORKEY, keyPixel);
     }
 
     rows.resize(height);
@@ -136,31 +137,22 @@ SDL12_Surface* DecodePng(const std::vector<png_byte>& bytes)
         rows[y] = static_cast<png_bytep>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
     png_read_image(png, rows.data());
 
-    SDL_Palette* palette = surface->surface20->format->palette;
+    // SDL 1.2 keeps only the image's own entries in the palette.
+    SDL_Palette* palette = surface->format->palette;
     if (palette != nullptr) {
-        std::vector<SDL_Color> colors;
+        int count = 0;
         if (colorType == PNG_COLOR_TYPE_GRAY) {
-            for (int i = 0; i < 256; i++)
-                colors.push_back(SDL_Color{ static_cast<Uint8>(i), static_cast<Uint8>(i), static_cast<Uint8>(i), 255 });
+            for (; count < 256; count++)
+                palette->colors[count] =
+                    SDL_Color{ static_cast<Uint8>(count), static_cast<Uint8>(count), static_cast<Uint8>(count), 255 };
         } else {
             png_colorp entries = nullptr;
-            int count = 0;
             png_get_PLTE(png, info, &entries, &count);
             for (int i = 0; i < count; i++)
-                colors.push_back(SDL_Color{ entries[i].red, entries[i].green, entries[i].blue, 255 });
+                palette->colors[i] = SDL_Color{ entries[i].red, entries[i].green, entries[i].blue, 255 };
         }
-        if (!colors.empty()) {
-            // SDL 1.2 keeps only the image's own entries in the palette.
-            SDL_Palette* own = SDL_AllocPalette(static_cast<int>(colors.size()));
-            if (own != nullptr) {
-                SDL_SetPaletteColors(own, colors.data(), 0, own->ncolors);
-                SDL_SetSurfacePalette(surface->surface20, own);
-                SDL_FreePalette(own);
-                surface->format->paletteStorage.ncolors = own->ncolors;
-                surface->format->paletteStorage.colors = own->colors;
-                surface->format->palette = &surface->format->paletteStorage;
-            }
-        }
+        if (count > 0)
+            palette->ncolors = count;
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return surface;
@@ -168,7 +160,7 @@ SDL12_Surface* DecodePng(const std::vector<png_byte>& bytes)
 
 } // namespace
 
-SDL12_Surface* IMG12_LoadTyped_RW(SDL_RWops* source, int freeSource, const char* type)
+SDL_Surface* IMG_LoadTyped_RW(SDL_RWops* source, int freeSource, const char* type)
 {
     if (source == nullptr) {
         SDL_SetError("Passed a NULL data source");
@@ -182,18 +174,10 @@ SDL12_Surface* IMG12_LoadTyped_RW(SDL_RWops* source, int freeSource, const char*
     if (freeSource)
         SDL_RWclose(source);
     static const png_byte signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    if ((type != nullptr && SDL_strcasecmp(type, "PNG") != 0) || bytes.size() < 8 ||
+    if ((type != nullptr && strcasecmp(type, "PNG") != 0) || bytes.size() < 8 ||
         memcmp(bytes.data(), signature, 8) != 0) {
         SDL_SetError("Unsupported image format");
         return nullptr;
     }
     return DecodePng(bytes);
-}
-
-SDL12_Surface* IMG12_Load(const char* file)
-{
-    SDL_RWops* source = SDL_RWFromFile(file, "rb");
-    if (source == nullptr)
-        return nullptr;
-    return IMG12_LoadTyped_RW(source, 1, nullptr);
 }

@@ -1,5 +1,7 @@
 // The game in a browser page: a page may not block, so the core's loop
-// runs one step per display refresh (README.md here says how).
+// runs one step per display refresh, a requestAnimationFrame asked for here
+// (emscripten's main loop would bring a script larger than the rest of the
+// page's); README.md here says how.
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
@@ -19,12 +21,23 @@ static void EndInPage(int code)
         code);
 }
 
-static void WebFrame()
+// Calls BrickfallFrame on each refresh, from the next one on, until it
+// returns 0.
+EM_JS(void, RunEachRefresh, (), {
+    var refresh = function()
+    {
+        if (_BrickfallFrame())
+            requestAnimationFrame(refresh);
+    };
+    requestAnimationFrame(refresh);
+});
+
+extern "C" EMSCRIPTEN_KEEPALIVE int BrickfallFrame()
 {
     while (SDL_PollEvent(nullptr))
         MainLoopStep();
     if (ClockTicks() - game.lastTicks < minimumFrameMs)
-        return;
+        return 1;
     LoopResult result = MainLoopStep();
     if (result == LoopDrewFrame || result == LoopQuit)
         EM_ASM({
@@ -32,10 +45,11 @@ static void WebFrame()
                 Module['onFrameDrawn']();
         });
     if (result == LoopQuit) {
-        emscripten_cancel_main_loop();
         ShutDown();
         EndInPage(0);
+        return 0;
     }
+    return 1;
 }
 
 // The page's touch controls press the same keys as the keyboard.
@@ -68,6 +82,6 @@ int main()
         EndInPage(1);
         return 1;
     }
-    emscripten_set_main_loop(WebFrame, 0, 1);
+    RunEachRefresh();
     return 0;
 }
