@@ -112,6 +112,8 @@ constexpr Uint8 SDL_JOYHATMOTION = 9;
 constexpr Uint8 SDL_JOYBUTTONDOWN = 10;
 constexpr Uint8 SDL_JOYBUTTONUP = 11;
 constexpr Uint8 SDL_QUIT = 12;
+constexpr Uint8 SDL_HAT_RIGHT = 0x02;
+constexpr Uint8 SDL_HAT_LEFT = 0x08;
 
 struct SDL_keysym {
     Uint8 scancode;

@@ -12,9 +12,11 @@ static_assert(controllerDpadRight < padControllerButtons, "a part beyond the but
 
 unsigned PadPartOfButton(PadLayout layout, int button)
 {
-    if (button == 0)
+    // The controller layout's south and east are the plain fallback's
+    // buttons 0 and 1 too.
+    if (button == controllerSouth)
         return padSouth;
-    if (button == 1)
+    if (button == controllerEast)
         return padEast;
     if (layout != padLayoutController)
         return 0;
