@@ -82,7 +82,7 @@ static void ScanGreyRow(GreyScan* scan, const png_byte* row, png_uint_32 width, 
     for (png_uint_32 x = 0; x < width; x++) {
         if (interlaced && !PNG_COL_IN_INTERLACE_PASS(x, pass))
             continue;
-        const unsigned grey = png_get_uint_16(row + 2 * x);
+        const unsigned grey = png_get_uint_16(row + 2 * static_cast<size_t>(x));
         if (grey == static_cast<unsigned long>(scan->exactGrey))
             scan->isKey[static_cast<size_t>(y) * width + x] = 1;
         else
