@@ -21,7 +21,7 @@ if (!www) {
   process.exit(2);
 }
 const url = new URL("play/", base).href;
-const webSource = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "platform", "web");
+const webSource = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "..", "platform", "web");
 const origin = new URL(base).origin;
 let failures = 0;
 function report(ok, what, detail = "") {
