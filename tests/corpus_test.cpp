@@ -534,7 +534,8 @@ TEST(Corpus, ChunksTheGameDoesNotUseAreDroppedAndImageDataIsBounded)
         { "1024x1024 in 3.6 million 1-byte IDATs", [] { return ProbePngWithPaddedImageData(1024, 1024, 3600000, 1); },
           nullptr, 1024, 1024 },
         // The image data's chunks must follow one another.
-        { "image data split by a tEXt chunk", [] { return SplitImageDataWith(PngChunk("tEXt", std::string("a\0b", 3))); },
+        { "image data split by a tEXt chunk",
+          [] { return SplitImageDataWith(PngChunk("tEXt", std::string("a\0b", 3))); },
           "IDAT: the image data is split by a tEXt chunk (its chunks must follow one another)" },
         { "image data split by an empty unknown chunk", [] { return SplitImageDataWith(PngChunk("bkFl", "")); },
           "IDAT: the image data is split by a bkFl chunk (its chunks must follow one another)" },
