@@ -94,23 +94,6 @@ print(uneven)' "$size" "$scale")
     echo "$box $colours $uneven"
 }
 
-# Whether the box "W H X Y" on a WxH screen is where the 640x400 screen's
-# box lies, scaled by the largest factor that fits and centred, give or
-# take a scaled pixel and the filter's fringe. Prints the box it expected.
-box_fits() {
-    local size=$1 box=$2 reference=$3
-    awk -v size="$size" -v box="$box" -v ref="$reference" 'BEGIN {
-        split(size, screen, "x"); split(box, b, " "); split(ref, r, " ")
-        s = screen[1] / 640; if (screen[2] / 400 < s) s = screen[2] / 400
-        ox = int((screen[1] - int(640 * s)) / 2); oy = int((screen[2] - int(400 * s)) / 2)
-        want[1] = r[1] * s; want[2] = r[2] * s; want[3] = ox + r[3] * s; want[4] = oy + r[4] * s
-        slack = int(s) + 3; fits = 1
-        for (i = 1; i <= 4; i++) if (b[i] - want[i] > slack || want[i] - b[i] > slack) fits = 0
-        printf "%dx%d+%d+%d\n", want[1], want[2], want[3], want[4]
-        exit !fits
-    }'
-}
-
 # The whole scale of the picture on a WxH screen, or 0.
 whole_scale() {
     awk -v size="$1" 'BEGIN {

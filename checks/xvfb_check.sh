@@ -101,23 +101,6 @@ picture_box() {
     convert "$@" -fuzz 10% -format '%@' info: | tr 'x+' '  '
 }
 
-# Whether the menu on a WxH screen lies where the 640x400 one does, scaled
-# by the largest factor that fits and centred, give or take a scaled pixel
-# and the filter's fringe. Prints the box it expected.
-box_fits() {
-    local size=$1 box=$2 reference=$3
-    awk -v size="$size" -v box="$box" -v ref="$reference" 'BEGIN {
-        split(size, screen, "x"); split(box, b, " "); split(ref, r, " ")
-        s = screen[1] / 640; if (screen[2] / 400 < s) s = screen[2] / 400
-        ox = int((screen[1] - int(640 * s)) / 2); oy = int((screen[2] - int(400 * s)) / 2)
-        want[1] = r[1] * s; want[2] = r[2] * s; want[3] = ox + r[3] * s; want[4] = oy + r[4] * s
-        slack = int(s) + 3; fits = 1
-        for (i = 1; i <= 4; i++) if (b[i] - want[i] > slack || want[i] - b[i] > slack) fits = 0
-        printf "%dx%d+%d+%d\n", want[1], want[2], want[3], want[4]
-        exit !fits
-    }'
-}
-
 # Counts, over the 2x2 blocks of a 1280x800 image, those whose four pixels
 # differ and those that are not black: "uneven drawn".
 uneven_blocks() {

@@ -26,6 +26,9 @@
 #                              server
 #   xwd_pale_run FILE ROW      where the longest run of pale pixels in ROW of
 #                              the XWD FILE starts and how long it is
+#   box_fits WxH BOX REFERENCE whether the menu's box on a WxH screen is the
+#                              640x400 screen's REFERENCE box scaled and
+#                              centred; prints the box it expected
 
 XVFB_SCREEN=${XVFB_SCREEN:-640x400x16}
 XVFB_PID=""
@@ -252,4 +255,22 @@ xwd_pale_run() {
                  x++
              }
              END { print (best >= 30 ? start : -1), best }'
+}
+
+# Whether the box "W H X Y" of the menu on a WxH screen lies where the one
+# on the 640x400 screen does (REFERENCE), scaled by the largest factor that
+# fits and centred, give or take a scaled pixel and the filter's fringe.
+# Prints the box it expected.
+box_fits() {
+    local size=$1 box=$2 reference=$3
+    awk -v size="$size" -v box="$box" -v ref="$reference" 'BEGIN {
+        split(size, screen, "x"); split(box, b, " "); split(ref, r, " ")
+        s = screen[1] / 640; if (screen[2] / 400 < s) s = screen[2] / 400
+        ox = int((screen[1] - int(640 * s)) / 2); oy = int((screen[2] - int(400 * s)) / 2)
+        want[1] = r[1] * s; want[2] = r[2] * s; want[3] = ox + r[3] * s; want[4] = oy + r[4] * s
+        slack = int(s) + 3; fits = 1
+        for (i = 1; i <= 4; i++) if (b[i] - want[i] > slack || want[i] - b[i] > slack) fits = 0
+        printf "%dx%d+%d+%d\n", want[1], want[2], want[3], want[4]
+        exit !fits
+    }'
 }
