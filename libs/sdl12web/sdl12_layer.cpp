@@ -6,7 +6,6 @@
 
 #include <emscripten.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +27,6 @@ struct Layer {
 };
 
 Layer layer;
-char errorText[256];
 
 void Enqueue(const SDL_Event& event)
 {
@@ -194,25 +192,6 @@ void SDL_Delay(Uint32 ms)
     const Uint32 start = SDL_GetTicks();
     while (SDL_GetTicks() - start < ms) {
     }
-}
-
-int SDL_SetError(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vsnprintf(errorText, sizeof errorText, format, args);
-    va_end(args);
-    return -1;
-}
-
-const char* SDL_GetError()
-{
-    return errorText;
-}
-
-void SDL_ClearError()
-{
-    errorText[0] = '\0';
 }
 
 SDL_RWops* SDL_RWFromConstMem(const void* data, int size)
