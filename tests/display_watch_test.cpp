@@ -309,10 +309,12 @@ TEST(DisplayWatch, CrashIsALostDisplayOnlyWithTheConnectionHungUp)
 
         const Crash crashed = CrashInChild(false, fault);
         EXPECT_EQ(crashed.out, "");
-        EXPECT_FALSE(WIFEXITED(crashed.status) && WEXITSTATUS(crashed.status) <= 1) << crashed.status;
-        if (!sanitized) {
+        // A sanitizer reports the crash itself and exits with its own code
+        // (1 by default): only the missing line tells it from a lost display.
+        if (sanitized)
+            EXPECT_FALSE(WIFEXITED(crashed.status) && WEXITSTATUS(crashed.status) == 0) << crashed.status;
+        else
             EXPECT_TRUE(WIFSIGNALED(crashed.status) && WTERMSIG(crashed.status) == SIGSEGV) << crashed.status;
-        }
     }
 }
 
