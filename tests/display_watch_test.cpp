@@ -301,6 +301,10 @@ Crash CrashInChild(bool hungUp, bool fault)
 // lost; any other crash stays a crash, for a core and a bug report.
 TEST(DisplayWatch, CrashIsALostDisplayOnlyWithTheConnectionHungUp)
 {
+    // A sanitizer takes the fault (and the null store before it) for its
+    // own report, so the game's handler is not what answers there.
+    if (sanitized)
+        GTEST_SKIP() << "a sanitizer reports the crash itself, before the game's handler";
     for (const bool fault : { true, false }) {
         SCOPED_TRACE(fault ? "a fault" : "a sent SIGSEGV");
         const Crash lost = CrashInChild(true, fault);
@@ -309,12 +313,7 @@ TEST(DisplayWatch, CrashIsALostDisplayOnlyWithTheConnectionHungUp)
 
         const Crash crashed = CrashInChild(false, fault);
         EXPECT_EQ(crashed.out, "");
-        // A sanitizer reports the crash itself and exits with its own code
-        // (1 by default): only the missing line tells it from a lost display.
-        if (sanitized)
-            EXPECT_FALSE(WIFEXITED(crashed.status) && WEXITSTATUS(crashed.status) == 0) << crashed.status;
-        else
-            EXPECT_TRUE(WIFSIGNALED(crashed.status) && WTERMSIG(crashed.status) == SIGSEGV) << crashed.status;
+        EXPECT_TRUE(WIFSIGNALED(crashed.status) && WTERMSIG(crashed.status) == SIGSEGV) << crashed.status;
     }
 }
 
