@@ -9,9 +9,10 @@
 #     --replay-levels N   replay only the first N levels of the whole game
 #                         (default 10, the whole table; 0 leaves the replay out)
 #     --no-suite          leave out the unit suite (ctest -LE 'xvfb|replay|lint')
-#     --quick             under emulation, leave out the two tests that play
-#                         level 1 outside the replay (the real loop's and the
-#                         off-screen stand-in's): they take most of the suite's
+#     --quick             under emulation, leave out the four tests that play
+#                         level 1 outside the replay (the real loop's, the
+#                         off-screen stand-in's, the pads' and the reset
+#                         world's): they take most of the suite's
 #                         time there, and the replay's level hashes already
 #                         show that level 1 plays the same on the processor
 #     --package           also build the Debian package for each arch
@@ -216,7 +217,8 @@ for arch in "${arches[@]}"; do
     leave_out=""
     if [ "$emulated" = 1 ]; then
         env+=(BRICKFALL_UNDER_QEMU=1)
-        [ "$quick" = 0 ] || leave_out="-E '^(FullGame\.TheAutopilotClearsLevelOneAndSeesWellDone|Replay\.TheOffscreenStandInDrawsWhatTheScreenShows)\$'"
+        # Long, but one line: ctest takes one pattern.
+        [ "$quick" = 0 ] || leave_out="-E '^(FullGame\.TheAutopilotClearsLevelOneAndSeesWellDone|Replay\.TheOffscreenStandInDrawsWhatTheScreenShows|Pads\.LevelOnePlayedFromAPadAloneDrawsTheFramesTheKeysDraw|World\.AResetWorldReplaysAsAFreshProcess)\$'"
     fi
     build=/build/$arch
     result[$arch]=""

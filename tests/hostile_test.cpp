@@ -285,7 +285,7 @@ TEST(Hostile, AnImageAtTheSizeLimitsStillLoads)
 // not a line, though a later image is missing.
 TEST(Hostile, SigtermWhileAnImageLoadsEndsStartUpQuietly)
 {
-    if (getenv("BRICKFALL_UNDER_QEMU") != nullptr)
+    if (UnderEmulation())
         GTEST_SKIP() << "under qemu-user a signal may come before SDL has taken SIGTERM over, and kill the game";
     const fs::path dir = GfxCopyWithout("64font.png");
     const fs::path flood = fs::absolute(dir / "GFX" / "64font.png");

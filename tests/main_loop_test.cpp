@@ -372,7 +372,7 @@ TEST_F(MainLoop, FramesAcrossTheTickCounterWrapKeepTheirLength)
 // A close request (SDL turns SIGTERM into one) ends the real program with code 0.
 TEST(Program, RunsUntilAskedToCloseThenExitsWithCodeZero)
 {
-    if (getenv("BRICKFALL_UNDER_QEMU") != nullptr)
+    if (UnderEmulation())
         GTEST_SKIP() << "under qemu-user every signal shows as caught in /proc/PID/status from the start, "
                         "so nothing tells when SDL has taken SIGTERM over; a SIGTERM sent before that kills the game";
     // SIGTERM is only a close request once SDL has taken the signal over:

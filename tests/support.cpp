@@ -160,3 +160,8 @@ bool ShowsBlockText(int x, int y, const char* text)
     }
     return true;
 }
+
+bool UnderEmulation()
+{
+    return getenv("BRICKFALL_UNDER_QEMU") != nullptr;
+}

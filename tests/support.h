@@ -13,6 +13,9 @@ void EnsureGameStarted();
 // The game started, its world reset (ResetWorld) and the manual clock at
 // tick 0: every test begins as a freshly started game.
 void StartTestWorld();
+// True when the suite runs under qemu-user (the cross check sets it): some
+// things cannot be told there, and whole levels of play cost minutes.
+bool UnderEmulation();
 
 // Draws frames through the real loop until one is drawn; returns what the
 // last pass did.
