@@ -848,17 +848,24 @@ def icon(size):
 # The web page's icons: the same tile at the sizes an installed page asks
 # for, and a maskable one, the field to every edge and the brick, ball and
 # bat inside the middle circle (radius 0.4) that every system's mask keeps.
+# Each is drawn on a 64-pixel grid, one sample a pixel, and enlarged by a
+# whole step with no smoothing: the game's own pixel look, and a few KB to
+# download where smooth art at 512 pixels costs 50.
 WEB_ICONS = os.path.join(ROOT, "platform", "web", "icons")
 MASKABLE_ZOOM = 0.72
+WEB_ICON_GRID = 64
+
+
+def web_icon(name, size, bleed=False, zoom=1.0):
+    grid = icon_pixels(WEB_ICON_GRID, 1, bleed=bleed, zoom=zoom)
+    grid.resize((size, size), Image.NEAREST).save(os.path.join(WEB_ICONS, name), optimize=False)
 
 
 def web_icons():
     os.makedirs(WEB_ICONS, exist_ok=True)
     for size in (192, 512):
-        icon_pixels(size, 4 if size < 512 else 2).save(
-            os.path.join(WEB_ICONS, "icon-%d.png" % size), optimize=False)
-    icon_pixels(512, 2, bleed=True, zoom=MASKABLE_ZOOM).save(
-        os.path.join(WEB_ICONS, "icon-maskable-512.png"), optimize=False)
+        web_icon("icon-%d.png" % size, size)
+    web_icon("icon-maskable-512.png", 512, bleed=True, zoom=MASKABLE_ZOOM)
 
 
 def icons():

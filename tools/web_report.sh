@@ -7,9 +7,13 @@
 #   - every file of build-web/site/ (not its .gz and .br copies), raw,
 #     gzipped (-9) and brotli'd, and the total a player downloads;
 #   - the time from the navigation to the first frame drawn, in headless
-#     Chromium over python3 -m http.server on 127.0.0.1: three fresh
-#     profiles, each a cold visit and then a warm one (the service worker's
-#     cache), and one cold visit over 400 kbit/s with 400 ms latency;
+#     Chromium, from two hosts on 127.0.0.1: one that serves the site's
+#     compressed copies (tools/web_serve.mjs) and one that serves every file
+#     as it is (python3 -m http.server); from each, three fresh profiles, a
+#     cold visit and then a warm one (the service worker's cache), and one
+#     cold visit over 400 kbit/s with 400 ms latency; and from the first,
+#     the share of real time a game plays with the processor slowed 4 and
+#     10 times;
 #   - the autopilot's whole-frame cost over LEVELS levels (default 3), in
 #     WebAssembly under node against the native build.
 set -euo pipefail
@@ -56,9 +60,26 @@ done < <(find build-web/site -type f ! -name '*.gz' ! -name '*.br' | sort)
 printf '  %-28s %8d %8d %8d (%d KB gzipped, %d KB brotli)\n' "total" "$total" "$total_gz" "$total_br" \
     $((total_gz / 1024)) $((total_br / 1024))
 
-echo "== first frame (ms from navigation)"
+first_frames() {
+    NODE_PATH="$npm_dir/node_modules" node tools/web_first_frame.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" 3 "$@"
+    kill "$server_pid"
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+}
+echo "== first frame (ms from navigation), a host that serves the compressed copies"
+node tools/web_serve.mjs build-web/site >"$log" 2>&1 &
+server_pid=$!
+port=""
+for _ in $(seq 1 100); do
+    port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log")
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "web_report: the compressing host did not start" >&2; exit 1; }
+first_frames --game-time
+echo "== first frame (ms from navigation), a host that serves every file as it is"
 serve_site "$log" || { echo "web_report: the web server did not start" >&2; exit 1; }
-NODE_PATH="$npm_dir/node_modules" node tools/web_first_frame.mjs "http://127.0.0.1:$port/" "$(command -v chromium)" 3
+first_frames
 
 echo "== cost per frame: autopilot, $levels levels, no flip"
 frames=$(grep '^ *{ [0-9]' tests/replay_levels.inc | sed -n "${levels}p" | cut -d , -f 2 | tr -d ' ')

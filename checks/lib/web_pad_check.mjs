@@ -8,40 +8,20 @@
 // check; exits 1 if any failed.
 import fs from "node:fs";
 import path from "node:path";
-import { createRequire } from "node:module";
-
-const require = createRequire(import.meta.url);
-const puppeteer = require("puppeteer-core");
+import { report, failures, launchBrowser, openWatchedPage, manualClock, steps as stepsOf, canvasPixels, pngPixels,
+         differingPixels, batCentre } from "./web_lib.mjs";
 
 const [url, chromium, nativeFrames, outDir] = process.argv.slice(2);
 if (!outDir) {
   console.error("usage: node web_pad_check.mjs URL CHROMIUM NATIVE_FRAMES OUT_DIR");
   process.exit(2);
 }
-let failures = 0;
-function report(ok, what, detail = "") {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
-  if (!ok) failures++;
-}
 
-// Before the page's own scripts: the display's refreshes and the clock
-// under the check's hand (as in web_page_check.mjs), and a pad the browser
+// Before the page's own scripts, after the manual clock: a pad the browser
 // does not have. Like a real one, it is not shown until the check "plugs it
 // in" (window.__pad.plug), which it does with a button held, as a browser
 // shows a pad only once one of its buttons is pressed.
-const scriptedPage = () => {
-  let now = 0;
-  let pending = [];
-  performance.now = () => now;
-  window.requestAnimationFrame = (cb) => { pending.push(cb); return pending.length; };
-  window.__clock = {
-    step(ms) {
-      now += ms;
-      const run = pending;
-      pending = [];
-      for (const cb of run) cb(now);
-    },
-  };
+const scriptedPad = () => {
   let pad = null;
   const button = () => ({ pressed: false, touched: false, value: 0 });
   window.__pad = {
@@ -62,77 +42,17 @@ const scriptedPage = () => {
   window.addEventListener("brickfall-pad", (e) => window.__padEvents.push(e.detail));
 };
 
-const userDataDir = fs.mkdtempSync(path.join(outDir, "profile-pad-"));
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  userDataDir,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-         "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"],
-});
-
-async function canvasPixels(page) {
-  return page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    const copy = document.createElement("canvas");
-    copy.width = c.width;
-    copy.height = c.height;
-    const g = copy.getContext("2d");
-    g.drawImage(c, 0, 0);
-    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
-  });
-}
-async function pngPixels(page, file) {
-  const data = fs.readFileSync(file).toString("base64");
-  return page.evaluate(async (b64) => {
-    const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
-                                           { colorSpaceConversion: "none", premultiplyAlpha: "none" });
-    const c = document.createElement("canvas");
-    c.width = bitmap.width;
-    c.height = bitmap.height;
-    const g = c.getContext("2d");
-    g.drawImage(bitmap, 0, 0);
-    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
-  }, data);
-}
-// Compared as the game's RGB565.
-function differingPixels(a, b) {
-  if (a.length !== b.length) return -1;
-  let n = 0;
-  for (let i = 0; i < a.length; i += 4)
-    if (a[i] >> 3 !== b[i] >> 3 || a[i + 1] >> 2 !== b[i + 1] >> 2 || a[i + 2] >> 3 !== b[i + 2] >> 3) n++;
-  return n;
-}
+const browser = await launchBrowser(chromium, outDir, "profile-pad-");
 const title = (p) => p.slice(0, 640 * 4 * 100); // the menu's title, which does not wave
-// The bat's centre: the middle of the red of its two ends, in its rows.
-function batCentre(pixels) {
-  let sum = 0;
-  let count = 0;
-  for (let y = 376; y < 392; y++)
-    for (let x = 160; x < 480; x++) {
-      const i = (y * 640 + x) * 4;
-      if (pixels[i] > 150 && pixels[i + 1] < 90 && pixels[i + 2] < 90) {
-        sum += x;
-        count++;
-      }
-    }
-  return count ? sum / count : NaN;
-}
 
 try {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on("console", (m) => { if (m.type() === "error") problems.push("console: " + m.text()); });
-  page.on("pageerror", (e) => problems.push("page error: " + e.message));
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.evaluateOnNewDocument(scriptedPage);
+  const { page, problems } = await openWatchedPage(browser, { width: 1280, height: 800 });
+  await page.evaluateOnNewDocument(manualClock);
+  await page.evaluateOnNewDocument(scriptedPad);
   await page.goto(url, { waitUntil: "load" });
   await page.waitForFunction(() => window.brickfall && (window.brickfall.ready || window.brickfall.error),
                              { timeout: 30000, polling: 50 });
-  const steps = async (count) => {
-    for (let i = 0; i < count; i++) await page.evaluate(() => window.__clock.step(16));
-  };
+  const steps = (count) => stepsOf(page, count);
   const pad = (method, ...args) => page.evaluate((m, a) => window.__pad[m](...a), method, args);
   const tap = async (button) => {
     await pad("press", button, true);
@@ -221,6 +141,6 @@ try {
   report(false, "the controller check ran to its end", e.stack || String(e));
 } finally {
   await browser.close();
-  fs.rmSync(userDataDir, { recursive: true, force: true });
+  fs.rmSync(browser.profileDir, { recursive: true, force: true });
 }
-process.exit(failures ? 1 : 0);
+process.exit(failures() ? 1 : 0);

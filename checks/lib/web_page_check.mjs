@@ -9,10 +9,8 @@
 import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
-import { createRequire } from "node:module";
-
-const require = createRequire(import.meta.url);
-const puppeteer = require("puppeteer-core");
+import { report, failures, launchBrowser, openWatchedPage, manualClock, steps, waitFor, canvasPixels, pngPixels,
+         differingPixels, batCentre } from "./web_lib.mjs";
 
 const [base, chromium, nativeFrames, outDir, wwwArg] = process.argv.slice(2);
 const www = wwwArg && path.resolve(wwwArg);
@@ -23,110 +21,11 @@ if (!www) {
 const url = new URL("play/", base).href;
 const webSource = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "..", "platform", "web");
 const origin = new URL(base).origin;
-let failures = 0;
-function report(ok, what, detail = "") {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
-  if (!ok) failures++;
-}
 
-const userDataDir = fs.mkdtempSync(path.join(outDir, "profile-"));
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  userDataDir,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-         "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"],
-});
-
+const browser = await launchBrowser(chromium, outDir, "profile-");
 // Every page is watched: console errors, page errors and any request that
 // leaves the site.
-async function openPage(viewport, context = browser) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("console", (m) => { if (m.type() === "error") problems.push("console: " + m.text()); });
-  page.on("pageerror", (e) => problems.push("page error: " + e.message));
-  page.on("request", (r) => {
-    if (!r.url().startsWith(origin + "/") && !r.url().startsWith("data:")) problems.push("request: " + r.url());
-  });
-  page.on("requestfailed", (r) => problems.push("failed: " + r.url()));
-  await page.setViewport(viewport);
-  return { page, problems };
-}
-
-// The display's refreshes and the clock under the check's hand, so the
-// page's frames come at the moments the native frame grabber uses (16 ms).
-const manualClock = () => {
-  let now = 0;
-  let pending = [];
-  performance.now = () => now;
-  window.requestAnimationFrame = (cb) => { pending.push(cb); return pending.length; };
-  window.__clock = {
-    waiting: () => pending.length,
-    step(ms) {
-      now += ms;
-      const run = pending;
-      pending = [];
-      for (const cb of run) cb(now);
-    },
-  };
-};
-
-async function steps(page, count, ms = 16) {
-  for (let i = 0; i < count; i++) await page.evaluate((m) => window.__clock.step(m), ms);
-}
-
-// The canvas, or a native frame, as 640x400 RGB565 values: the game draws
-// in RGB565, and the two widen it to 8 bits a channel each their own way.
-async function canvasPixels(page) {
-  return page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    const copy = document.createElement("canvas");
-    copy.width = c.width;
-    copy.height = c.height;
-    const g = copy.getContext("2d");
-    g.drawImage(c, 0, 0);
-    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
-  });
-}
-async function pngPixels(page, file) {
-  const data = fs.readFileSync(file).toString("base64");
-  return page.evaluate(async (b64) => {
-    const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
-                                           { colorSpaceConversion: "none", premultiplyAlpha: "none" });
-    const c = document.createElement("canvas");
-    c.width = bitmap.width;
-    c.height = bitmap.height;
-    const g = c.getContext("2d");
-    g.drawImage(bitmap, 0, 0);
-    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
-  }, data);
-}
-function differingPixels(a, b) {
-  if (a.length !== b.length) return -1;
-  let n = 0;
-  for (let i = 0; i < a.length; i += 4)
-    if (a[i] >> 3 !== b[i] >> 3 || a[i + 1] >> 2 !== b[i + 1] >> 2 || a[i + 2] >> 3 !== b[i + 2] >> 3) n++;
-  return n;
-}
-
-// The bat's centre: the middle of the red of its two ends, in its rows.
-function batCentre(pixels) {
-  let sum = 0;
-  let count = 0;
-  for (let y = 376; y < 392; y++)
-    for (let x = 160; x < 480; x++) {
-      const i = (y * 640 + x) * 4;
-      if (pixels[i] > 150 && pixels[i + 1] < 90 && pixels[i + 2] < 90) {
-        sum += x;
-        count++;
-      }
-    }
-  return count ? sum / count : NaN;
-}
-async function waitFor(page, predicate, ms, arg) {
-  await page.waitForFunction(predicate, { timeout: ms, polling: 50 }, arg);
-}
+const openPage = (viewport, context = browser) => openWatchedPage(context, viewport, origin);
 
 try {
   // ---- the picture, the keys, Escape twice, the restart: frame by frame.
@@ -215,7 +114,7 @@ try {
     await other.bringToFront();
     const hidden = await page.evaluate(() => document.visibilityState);
     const framesHidden = await page.evaluate(() => window.brickfall.frames);
-    await new Promise((r) => setTimeout(r, 5000));
+    await new Promise((r) => setTimeout(r, 10000));
     const framesWhileHidden = (await page.evaluate(() => window.brickfall.frames)) - framesHidden;
     await page.bringToFront();
     await other.close();
@@ -223,7 +122,7 @@ try {
     const livesAfter = hud(await canvasPixels(page));
     report(hidden === "hidden", "another tab in front hides the page", hidden);
     report(differingPixels(livesBefore, livesAfter) === 0,
-           "a page hidden for 5 s loses no life", `${framesWhileHidden} frames drawn while hidden`);
+           "a page hidden for 10 s loses no life", `${framesWhileHidden} frames drawn while hidden`);
     await page.screenshot({ path: path.join(outDir, "page-1280x800.png") });
     const box = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect();
       return { x: r.x, y: r.y, w: r.width, h: r.height, sw: document.documentElement.scrollWidth,
@@ -310,10 +209,10 @@ try {
       return x1 < 0 ? { w: 0, h: 0 } : { w: x1 - x0 + 1, h: y1 - y0 + 1 };
     };
     const ways = [
-      { name: "P", pause: async () => page.keyboard.press("p"), resume: async () => page.keyboard.press("p") },
-      { name: "a lost focus", pause: async () => page.evaluate(() => window.dispatchEvent(new Event("blur"))),
+      { name: "P", seconds: 3, pause: async () => page.keyboard.press("p"), resume: async () => page.keyboard.press("p") },
+      { name: "a lost focus", seconds: 3, pause: async () => page.evaluate(() => window.dispatchEvent(new Event("blur"))),
         resume: async () => page.keyboard.press("x") },
-      { name: "a hidden page", pause: async () => {
+      { name: "a hidden page", seconds: 10, pause: async () => {
           const other = await browser.newPage();
           await other.bringToFront();
           await page.waitForFunction(() => document.hidden, { timeout: 5000 });
@@ -334,7 +233,7 @@ try {
       const paused = await page.evaluate(() => ({ paused: window.brickfall.paused,
         button: document.getElementById("pause").getAttribute("aria-pressed"),
         status: document.getElementById("status").textContent }));
-      await steps(page, 180); // 3 s
+      await steps(page, way.seconds * 60);
       const framesPaused = (await page.evaluate(() => window.brickfall.frames)) - framesBefore;
       await way.resume(other);
       const resumed = await page.evaluate(() => !window.brickfall.paused);
@@ -343,11 +242,50 @@ try {
       const moved = changed(before, after);
       report(paused.paused && paused.button === "true" && /^Paused\..*play on\.$/.test(paused.status) && framesPaused === 0 &&
              resumed && differingPixels(lives(before), lives(after)) === 0 && moved.w <= 40 && moved.h <= 40,
-             `pause by ${way.name}: no frames for 3 s, then a key, click or tap plays on, no life lost, the ball one step on`,
+             `pause by ${way.name}: no frames for ${way.seconds} s, then a key, click or tap plays on, no life lost, the ball one step on`,
              `${JSON.stringify(paused)}, ${framesPaused} frames while paused, changed ${moved.w}x${moved.h}`);
       await steps(page, 5);
     }
     report(problems.length === 0, "no console error, page error or outside request (pause)", problems.join("; "));
+    await page.close();
+  }
+
+  // ---- back, forward and reload: after each the game is there and plays
+  // on, whether the browser kept the page (a hidden page is paused, and a
+  // key plays on) or loaded it anew. Back is asked of the blank page, after
+  // the call returns, and the check then waits for the game's page: a page
+  // the browser kept fires no load event to wait for.
+  {
+    const { page, problems } = await openPage({ width: 1280, height: 800 });
+    await page.goto(url, { waitUntil: "load" });
+    await waitFor(page, () => window.brickfall && window.brickfall.frames > 5, 30000);
+    const ways = [
+      { name: "away and back", go: async () => {
+          await page.goto("about:blank");
+          await page.evaluate(() => { setTimeout(() => history.back(), 0); });
+        } },
+      { name: "forward and back again", go: async () => {
+          await page.goForward();
+          await page.evaluate(() => { setTimeout(() => history.back(), 0); });
+        } },
+      { name: "reload", go: async () => { await page.reload(); } },
+    ];
+    for (const way of ways) {
+      let detail = "";
+      try {
+        await way.go();
+        await waitFor(page, (u) => location.href === u && window.brickfall && window.brickfall.ready, 30000, url);
+        await page.keyboard.press("x");
+        const frames = await page.evaluate(() => window.brickfall.frames);
+        await waitFor(page, (f) => !window.brickfall.paused && window.brickfall.error === null &&
+                      window.brickfall.frames >= f + 5, 30000, frames);
+      } catch (e) {
+        detail = e.message;
+      }
+      report(detail === "", `${way.name}: the game is there and plays on`, detail);
+    }
+    report(problems.length === 0, "no console error, page error or outside request (back, forward, reload)",
+           problems.join("; "));
     await page.close();
   }
 
@@ -501,7 +439,7 @@ try {
       await waitFor(page, () => window.brickfall && window.brickfall.error !== null, 30000);
       const shown = await page.evaluate(() => ({ text: document.getElementById("ended-text").textContent,
         noteShown: !document.getElementById("ended").hidden, status: document.getElementById("status").textContent,
-        retry: document.getElementById("again").textContent }));
+        retry: document.getElementById("again").textContent, pauseShown: !document.getElementById("pause").hidden }));
       if (n === 2) await page.screenshot({ path: path.join(outDir, "page-failure.png") });
       fs.writeFileSync(path.join(dir, c.file), good);
       await page.click("#again");
@@ -512,8 +450,8 @@ try {
         played = false;
       }
       report(shown.noteShown && c.want.test(shown.text) && /\.$/.test(shown.text) && shown.status === "" &&
-             shown.retry === "Try again" && played,
-             `${c.name}: a sentence, no focus note over it, and Try again fetches anew and plays`,
+             !shown.pauseShown && shown.retry === "Try again" && played,
+             `${c.name}: a sentence, no focus note or pause button beside it, and Try again fetches anew and plays`,
              `"${shown.text}"${played ? "" : "; the retry did not play"}`);
       await context.close();
     }
@@ -633,6 +571,6 @@ try {
   report(false, "the checks ran to their end", e.stack || String(e));
 } finally {
   await browser.close();
-  fs.rmSync(userDataDir, { recursive: true, force: true });
+  fs.rmSync(browser.profileDir, { recursive: true, force: true });
 }
-process.exit(failures ? 1 : 0);
+process.exit(failures() ? 1 : 0);

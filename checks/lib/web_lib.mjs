@@ -1,0 +1,127 @@
+// What the web checks share (web_page_check.mjs, web_pad_check.mjs): one
+// line per check and the count of failures, the browser they run in, a
+// watched page, the page's clock under the check's hand, and the picture
+// read back as the game's pixels. Needs puppeteer-core on NODE_PATH.
+import fs from "node:fs";
+import path from "node:path";
+import { createRequire } from "node:module";
+
+const require = createRequire(import.meta.url);
+const puppeteer = require("puppeteer-core");
+
+let failureCount = 0;
+export function report(ok, what, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
+  if (!ok) failureCount++;
+}
+export const failures = () => failureCount;
+
+// Headless Chromium in a profile of its own under dir; the caller closes it
+// and removes browser.profileDir.
+export async function launchBrowser(chromium, dir, prefix) {
+  const userDataDir = fs.mkdtempSync(path.join(dir, prefix));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+           "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"],
+  });
+  browser.profileDir = userDataDir;
+  return browser;
+}
+
+// A new page whose console errors, page errors and (given the site's
+// origin) requests that leave the site or fail are gathered in problems.
+export async function openWatchedPage(context, viewport, origin = null) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("console", (m) => { if (m.type() === "error") problems.push("console: " + m.text()); });
+  page.on("pageerror", (e) => problems.push("page error: " + e.message));
+  if (origin !== null) {
+    page.on("request", (r) => {
+      if (!r.url().startsWith(origin + "/") && !r.url().startsWith("data:")) problems.push("request: " + r.url());
+    });
+    page.on("requestfailed", (r) => problems.push("failed: " + r.url()));
+  }
+  await page.setViewport(viewport);
+  return { page, problems };
+}
+
+// Run in the page before its own scripts (evaluateOnNewDocument): the
+// display's refreshes and the clock under the check's hand, so the page's
+// frames come at the moments the native frame grabber uses (16 ms).
+export const manualClock = () => {
+  let now = 0;
+  let pending = [];
+  performance.now = () => now;
+  window.requestAnimationFrame = (cb) => { pending.push(cb); return pending.length; };
+  window.__clock = {
+    waiting: () => pending.length,
+    step(ms) {
+      now += ms;
+      const run = pending;
+      pending = [];
+      for (const cb of run) cb(now);
+    },
+  };
+};
+
+export async function steps(page, count, ms = 16) {
+  for (let i = 0; i < count; i++) await page.evaluate((m) => window.__clock.step(m), ms);
+}
+
+export async function waitFor(page, predicate, ms, arg) {
+  await page.waitForFunction(predicate, { timeout: ms, polling: 50 }, arg);
+}
+
+// The canvas, or a native frame, as 640x400 RGBA; compare them with
+// differingPixels, as the game's RGB565: the two widen it to 8 bits a
+// channel each their own way.
+export async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const copy = document.createElement("canvas");
+    copy.width = c.width;
+    copy.height = c.height;
+    const g = copy.getContext("2d");
+    g.drawImage(c, 0, 0);
+    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
+  });
+}
+export async function pngPixels(page, file) {
+  const data = fs.readFileSync(file).toString("base64");
+  return page.evaluate(async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                           { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const c = document.createElement("canvas");
+    c.width = bitmap.width;
+    c.height = bitmap.height;
+    const g = c.getContext("2d");
+    g.drawImage(bitmap, 0, 0);
+    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
+  }, data);
+}
+export function differingPixels(a, b) {
+  if (a.length !== b.length) return -1;
+  let n = 0;
+  for (let i = 0; i < a.length; i += 4)
+    if (a[i] >> 3 !== b[i] >> 3 || a[i + 1] >> 2 !== b[i + 1] >> 2 || a[i + 2] >> 3 !== b[i + 2] >> 3) n++;
+  return n;
+}
+
+// The bat's centre: the middle of the red of its two ends, in its rows.
+export function batCentre(pixels) {
+  let sum = 0;
+  let count = 0;
+  for (let y = 376; y < 392; y++)
+    for (let x = 160; x < 480; x++) {
+      const i = (y * 640 + x) * 4;
+      if (pixels[i] > 150 && pixels[i + 1] < 90 && pixels[i + 2] < 90) {
+        sum += x;
+        count++;
+      }
+    }
+  return count ? sum / count : NaN;
+}
