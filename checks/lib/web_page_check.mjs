@@ -421,7 +421,17 @@ try {
         damage: (f) => fs.writeFileSync(f, fs.readFileSync(f).subarray(0, 4000)),
         want: /^The file GFX\/TAUSTA\.png arrived damaged, so Brickfall cannot use it\./ },
       { name: "a damaged wasm", file: "brickfall.wasm",
-        damage: (f) => { const b = fs.readFileSync(f); b.fill(0x55, 100, 400); fs.writeFileSync(f, b); },
+        damage: (f) => {
+          const b = fs.readFileSync(f);
+          b.fill(0x55, 100, 400);
+          fs.writeFileSync(f, b);
+          for (const copy of [".gz", ".br"]) fs.rmSync(f + copy);
+        },
+        want: /^The file brickfall\.wasm arrived damaged, so Brickfall cannot use it\./ },
+      // What a first visit fetches where it can: the wasm's gzip copy. Its
+      // retry asks for the wasm itself.
+      { name: "a truncated copy of the wasm", file: "brickfall.wasm.gz",
+        damage: (f) => fs.writeFileSync(f, fs.readFileSync(f).subarray(0, 20000)),
         want: /^The file brickfall\.wasm arrived damaged, so Brickfall cannot use it\./ },
       { name: "a missing script", file: "brickfall.js", damage: (f) => fs.rmSync(f),
         want: /^The game's script, brickfall\.js, could not be loaded\./ },
