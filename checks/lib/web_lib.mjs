@@ -78,30 +78,23 @@ export async function waitFor(page, predicate, ms, arg) {
 // The canvas, or a native frame, as 640x400 RGBA; compare them with
 // differingPixels, as the game's RGB565: the two widen it to 8 bits a
 // channel each their own way.
-export async function canvasPixels(page) {
-  return page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    const copy = document.createElement("canvas");
-    copy.width = c.width;
-    copy.height = c.height;
-    const g = copy.getContext("2d");
-    g.drawImage(c, 0, 0);
-    return Array.from(g.getImageData(0, 0, c.width, c.height).data);
-  });
-}
-export async function pngPixels(page, file) {
-  const data = fs.readFileSync(file).toString("base64");
+export const canvasPixels = (page) => pixelsInPage(page, null);
+export const pngPixels = (page, file) => pixelsInPage(page, fs.readFileSync(file).toString("base64"));
+
+// Drawn into a fresh canvas in the page and read back: the game's canvas,
+// or the PNG whose bytes are given in base64.
+async function pixelsInPage(page, png) {
   return page.evaluate(async (b64) => {
-    const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
-                                           { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const source = b64 === null ? document.getElementById("canvas") : await createImageBitmap(
+      new Blob([Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0))], { type: "image/png" }),
+      { colorSpaceConversion: "none", premultiplyAlpha: "none" });
     const c = document.createElement("canvas");
-    c.width = bitmap.width;
-    c.height = bitmap.height;
+    c.width = source.width;
+    c.height = source.height;
     const g = c.getContext("2d");
-    g.drawImage(bitmap, 0, 0);
+    g.drawImage(source, 0, 0);
     return Array.from(g.getImageData(0, 0, c.width, c.height).data);
-  }, data);
+  }, png);
 }
 export function differingPixels(a, b) {
   if (a.length !== b.length) return -1;
