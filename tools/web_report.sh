@@ -67,15 +67,7 @@ first_frames() {
     server_pid=""
 }
 echo "== first frame (ms from navigation), a host that serves the compressed copies"
-node tools/web_serve.mjs build-web/site >"$log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 1 100); do
-    port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log")
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "web_report: the compressing host did not start" >&2; exit 1; }
+serve_site "$log" build-web/site copies || { echo "web_report: the compressing host did not start" >&2; exit 1; }
 first_frames --game-time
 echo "== first frame (ms from navigation), a host that serves every file as it is"
 serve_site "$log" || { echo "web_report: the web server did not start" >&2; exit 1; }

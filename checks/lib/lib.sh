@@ -23,8 +23,10 @@
 #                                built in DIR (without its test suite) after
 #                                installing its Build-Depends; prints the
 #                                .deb's path, the logs' tail on failure
-#   serve_site LOG [DIR]         serve DIR (default build-web/site) on 127.0.0.1 with
-#                                python3 -m http.server, logging to LOG; sets
+#   serve_site LOG [DIR [HOST]]  serve DIR (default build-web/site) on 127.0.0.1 with
+#                                python3 -m http.server, or with HOST copies
+#                                tools/web_serve.mjs (which serves the files'
+#                                compressed copies), logging to LOG; sets
 #                                server_pid and port (fails when it has no
 #                                port within 10 s); the caller stops it
 #   in_debian [--user U] DIR CMD...
@@ -158,7 +160,11 @@ build_package() {
 
 serve_site() {
     local log=$1 dir=${2:-$lib_root/build-web/site} _
-    python3 -u -m http.server --bind 127.0.0.1 0 -d "$dir" >"$log" 2>&1 &
+    if [ "${3:-}" = copies ]; then
+        node "$lib_root/tools/web_serve.mjs" "$dir" >"$log" 2>&1 &
+    else
+        python3 -u -m http.server --bind 127.0.0.1 0 -d "$dir" >"$log" 2>&1 &
+    fi
     server_pid=$!
     port=""
     for _ in $(seq 1 100); do
