@@ -67,7 +67,9 @@ if [ "$mode" = test ] || [ "$mode" = build ]; then
     need_command xdpyinfo x11-utils
     need_command xrandr x11-xserver-utils
     need_command strace strace
+    # identify as well: a machine may have a stand-in for convert alone.
     need_command convert imagemagick
+    need_command identify imagemagick
     need_command openbox openbox
     need_command shellcheck shellcheck
     need_file /usr/lib/python3/dist-packages/PIL/__init__.py python3-pil

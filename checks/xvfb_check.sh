@@ -37,14 +37,6 @@ fail() {
     exit 1
 }
 
-# The bat (GFX/MAILA.png, 64x8) is drawn at y=380; its pale chrome in row
-# 381 starts 10 px past its left edge. Prints the bat's left edge, or -1.
-bat_x() {
-    local start _
-    read -r start _ <<<"$(xwd_pale_run "$1" 381)"
-    if [ "$start" -ge 0 ]; then echo $((start - 10)); else echo -1; fi
-}
-
 xvfb_start || fail "no X server"
 echo "game: $exe (from $root)"
 game_start "$root" "$exe"
@@ -54,33 +46,12 @@ xvfb_screenshot "$shots/xvfb_menu.xwd"
 game_key Return          # menu: start a game; the "GO FOR IT!" panel shows
 game_key Return          # close the panel: play runs
 sleep 0.3
-# Held Right takes the bat to the wall, where it misses the ball when that
-# comes down; on a busy machine that can happen before a screenshot after a
-# fixed hold, and then the next "GO FOR IT!" panel hides the bat. So the
-# screenshots are taken while Right is held, until one shows the bat moved;
-# after a lost ball Enter closes the panel and the bat goes again from the
-# middle. Every loop is bounded.
-before=-1
-after=-1
-for _ in 1 2 3 4 5; do
-    xvfb_screenshot "$shots/xvfb_play_before.xwd"
-    before=$(bat_x "$shots/xvfb_play_before.xwd")
-    if [ "$before" -lt 0 ]; then
-        game_key Return
-        continue
-    fi
-    xdotool keydown Right
-    for _ in $(seq 20); do
-        xvfb_screenshot "$shots/xvfb_play_after.xwd"
-        after=$(bat_x "$shots/xvfb_play_after.xwd")
-        if [ "$after" -lt 0 ] || [ "$after" -ge $((before + 20)) ]; then
-            break
-        fi
-    done
-    xdotool keyup Right
-    [ "$after" -lt 0 ] || break
-    game_key Return
-done
+game_bat_right 381 20 "$shots/xvfb_play_before.xwd" "$shots/xvfb_play_after.xwd"
+# The bat (GFX/MAILA.png, 64x8) is drawn at y=380; its pale chrome in row
+# 381 starts 10 px past its left edge.
+before=$BAT_BEFORE after=$BAT_AFTER
+[ "$before" -lt 0 ] || before=$((before - 10))
+[ "$after" -lt 0 ] || after=$((after - 10))
 for f in menu play_before play_after; do
     convert "xwd:$shots/xvfb_$f.xwd" "$shots/xvfb_$f.png" && rm -f "$shots/xvfb_$f.xwd"
 done

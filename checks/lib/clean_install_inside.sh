@@ -129,20 +129,7 @@ play)
     sleep 1                         # two Enters in one frame would start and stay
     game_key Return                 # close the panel: play runs
     sleep 0.3
-    # The screenshots are taken with the game stopped. On a busy machine one
-    # can take seconds, long enough for the ball to fall past a bat that has
-    # run off to the wall, and the next panel would hide the bat. When it
-    # goes on, the game plays the stop as one ordinary frame.
-    kill -STOP "$GAME_PID"
-    xvfb_screenshot "$out/play_before.xwd"
-    kill -CONT "$GAME_PID"
-    # Briefly: the ball falls past a bat that runs off for a whole second.
-    xdotool keydown Right
-    sleep 0.4
-    kill -STOP "$GAME_PID"
-    xvfb_screenshot "$out/play_after.xwd"
-    xdotool keyup Right
-    kill -CONT "$GAME_PID"
+    game_bat_right 763 40 "$out/play_before.xwd" "$out/play_after.xwd"
     game_key Escape                 # back to the menu
     game_quit_from_menu || fail "Escape twice did not end the game with 0"
     [ ! -s "$GAME_LOG" ] || { echo "the game said:"; cat "$GAME_LOG"; }

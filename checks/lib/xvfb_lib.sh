@@ -26,6 +26,11 @@
 #                              server
 #   xwd_pale_run FILE ROW      where the longest run of pale pixels in ROW of
 #                              the XWD FILE starts and how long it is
+#   game_bat_right ROW MIN BEFORE AFTER
+#                              in play, screenshots BEFORE and AFTER (XWD)
+#                              around holding Right, until the bat's pale ROW
+#                              moved MIN pixels; sets BAT_BEFORE, BAT_LEN and
+#                              BAT_AFTER (-1: no bat)
 #   box_fits WxH BOX REFERENCE whether the menu's box on a WxH screen is the
 #                              640x400 screen's REFERENCE box scaled and
 #                              centred; prints the box it expected
@@ -255,6 +260,44 @@ xwd_pale_run() {
                  x++
              }
              END { print (best >= 30 ? start : -1), best }'
+}
+
+# Held Right takes the bat to the wall, where it misses the ball when that
+# comes down, and the "GO FOR IT!" panel that follows hides the bat. On a
+# busy machine that can happen within any fixed hold, so the screenshots are
+# taken with the game stopped and repeated while Right is held, until one
+# shows the bat moved; after a lost ball Enter closes the panel and the bat
+# goes again from the middle. Every loop is bounded. The stops are played as
+# stalls when the game goes on.
+# shellcheck disable=SC2034 # BAT_LEN is for the callers
+game_bat_right() {
+    local row=$1 min=$2 before=$3 after=$4 _
+    BAT_BEFORE=-1 BAT_LEN=0 BAT_AFTER=-1
+    for _ in 1 2 3 4 5; do
+        game_stopped_screenshot "$before"
+        read -r BAT_BEFORE BAT_LEN <<<"$(xwd_pale_run "$before" "$row")"
+        if [ "$BAT_BEFORE" -lt 0 ]; then
+            game_key Return
+            continue
+        fi
+        xdotool keydown Right
+        for _ in $(seq 20); do
+            game_stopped_screenshot "$after"
+            read -r BAT_AFTER _ <<<"$(xwd_pale_run "$after" "$row")"
+            if [ "$BAT_AFTER" -lt 0 ] || [ "$BAT_AFTER" -ge $((BAT_BEFORE + min)) ]; then
+                break
+            fi
+        done
+        xdotool keyup Right
+        [ "$BAT_AFTER" -lt 0 ] || return 0
+        game_key Return
+    done
+}
+
+game_stopped_screenshot() {
+    kill -STOP "$GAME_PID"
+    xvfb_screenshot "$1"
+    kill -CONT "$GAME_PID"
 }
 
 # Whether the box "W H X Y" of the menu on a WxH screen lies where the one
