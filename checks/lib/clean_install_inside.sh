@@ -129,7 +129,15 @@ play)
     sleep 1                         # two Enters in one frame would start and stay
     game_key Return                 # close the panel: play runs
     sleep 0.3
-    game_bat_right 763 40 "$out/play_before.xwd" "$out/play_after.xwd"
+    # The screenshots are taken with the game stopped (a stop plays as one
+    # ordinary frame when it goes on) and read outside: this system has no
+    # ImageMagick, so game_bat_right's retries are not to be had here. One
+    # short hold keeps the ball from falling past a bat run off to the wall.
+    game_stopped_screenshot "$out/play_before.xwd"
+    xdotool keydown Right
+    sleep 0.4
+    game_stopped_screenshot "$out/play_after.xwd"
+    xdotool keyup Right
     game_key Escape                 # back to the menu
     game_quit_from_menu || fail "Escape twice did not end the game with 0"
     [ ! -s "$GAME_LOG" ] || { echo "the game said:"; cat "$GAME_LOG"; }

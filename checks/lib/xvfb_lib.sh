@@ -30,7 +30,9 @@
 #                              in play, screenshots BEFORE and AFTER (XWD)
 #                              around holding Right, until the bat's pale ROW
 #                              moved MIN pixels; sets BAT_BEFORE, BAT_LEN and
-#                              BAT_AFTER (-1: no bat)
+#                              BAT_AFTER (-1: no bat); needs ImageMagick
+#   game_stopped_screenshot FILE
+#                              xvfb_screenshot with the game stopped
 #   box_fits WxH BOX REFERENCE whether the menu's box on a WxH screen is the
 #                              640x400 screen's REFERENCE box scaled and
 #                              centred; prints the box it expected
