@@ -129,10 +129,9 @@ play)
     sleep 1                         # two Enters in one frame would start and stay
     game_key Return                 # close the panel: play runs
     sleep 0.3
-    # The screenshots are taken with the game stopped (a stop plays as one
-    # ordinary frame when it goes on) and read outside: this system has no
-    # ImageMagick, so game_bat_right's retries are not to be had here. One
-    # short hold keeps the ball from falling past a bat run off to the wall.
+    # Read outside, since this system has no ImageMagick for
+    # game_bat_right's retries: one short hold, too short for the ball to
+    # fall past a bat run off to the wall.
     game_stopped_screenshot "$out/play_before.xwd"
     xdotool keydown Right
     sleep 0.4

@@ -20,6 +20,8 @@
 #   game_key KEY...            press and release keys (xdotool names)
 #   game_hold KEY SECONDS      hold a key down for a while
 #   xvfb_screenshot FILE       save the whole screen as XWD
+#   game_stopped_screenshot FILE
+#                              xvfb_screenshot with the game stopped
 #   game_wait_exit SECONDS     wait for the game to end; sets GAME_EXIT
 #   game_quit_from_menu        Escape in the menu, then expect exit code 0
 #   xvfb_cleanup               stop the game, the window manager and the X
@@ -31,8 +33,6 @@
 #                              around holding Right, until the bat's pale ROW
 #                              moved MIN pixels; sets BAT_BEFORE, BAT_LEN and
 #                              BAT_AFTER (-1: no bat); needs ImageMagick
-#   game_stopped_screenshot FILE
-#                              xvfb_screenshot with the game stopped
 #   box_fits WxH BOX REFERENCE whether the menu's box on a WxH screen is the
 #                              640x400 screen's REFERENCE box scaled and
 #                              centred; prints the box it expected
@@ -183,6 +183,13 @@ xvfb_screenshot() {
     xwd -root -silent >"$1"
 }
 
+# When the game goes on, the stop plays as one frame (a long one as a stall).
+game_stopped_screenshot() {
+    kill -STOP "$GAME_PID"
+    xvfb_screenshot "$1"
+    kill -CONT "$GAME_PID"
+}
+
 # Waits at most $1 seconds; a game still running then is killed.
 # Ends a game that would not end: SIGTERM, and SIGKILL 2 s later, since a
 # game stuck in a library may only note the SIGTERM and spin on.
@@ -269,8 +276,7 @@ xwd_pale_run() {
 # busy machine that can happen within any fixed hold, so the screenshots are
 # taken with the game stopped and repeated while Right is held, until one
 # shows the bat moved; after a lost ball Enter closes the panel and the bat
-# goes again from the middle. Every loop is bounded. The stops are played as
-# stalls when the game goes on.
+# goes again from the middle. Every loop is bounded.
 # shellcheck disable=SC2034 # BAT_LEN is for the callers
 game_bat_right() {
     local row=$1 min=$2 before=$3 after=$4 _
@@ -294,12 +300,6 @@ game_bat_right() {
         [ "$BAT_AFTER" -lt 0 ] || return 0
         game_key Return
     done
-}
-
-game_stopped_screenshot() {
-    kill -STOP "$GAME_PID"
-    xvfb_screenshot "$1"
-    kill -CONT "$GAME_PID"
 }
 
 # Whether the box "W H X Y" of the menu on a WxH screen lies where the one
