@@ -16,7 +16,8 @@
 #   game_start DIR CMD...      start CMD in DIR (game output to GAME_LOG)
 #   game_start_apart DIR CMD...  the same, standard output to GAME_LOG and
 #                              standard error to GAME_ERR
-#   game_find_window           wait for the window whose name has "Brickfall"
+#   game_find_window           wait for the window whose name has "Brickfall";
+#                              why it failed goes to standard error
 #   game_key KEY...            press and release keys (xdotool names)
 #   game_hold KEY SECONDS      hold a key down for a while
 #   xvfb_screenshot FILE       save the whole screen as XWD
@@ -111,7 +112,12 @@ xvfb_wm_start() {
     openbox >"$XVFB_WORK/openbox.log" 2>&1 &
     XVFB_WM_PID=$!
     for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            # openbox names itself before it has finished starting; a window
+            # mapped meanwhile on a busy machine may never show.
+            sleep 2
+            return 0
+        fi
         kill -0 "$XVFB_WM_PID" 2>/dev/null || break
         sleep 0.1
     done
@@ -147,14 +153,14 @@ game_find_window() {
         GAME_WINDOW=$(xdotool search --name Brickfall 2>/dev/null | head -n 1 || true)
         [ -n "$GAME_WINDOW" ] && break
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
-            echo "the game ended before its window appeared; it said:"
-            cat "$GAME_LOG"
+            echo "the game ended before its window appeared; it said:" >&2
+            cat "$GAME_LOG" >&2
             return 1
         fi
         sleep 0.1
     done
     if [ -z "$GAME_WINDOW" ]; then
-        echo "no window with Brickfall in its name appeared within 30 s"
+        echo "no window with Brickfall in its name appeared within 30 s" >&2
         return 1
     fi
     echo "window $GAME_WINDOW: \"$(xdotool getwindowname "$GAME_WINDOW")\""
