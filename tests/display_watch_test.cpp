@@ -1,8 +1,9 @@
 // How the crash handler tells a display connection from any other socket,
 // and a hung-up one from one still standing: the table of peers as a pure
 // function, then real sockets whose other end goes away.
-#include "desktop/display_watch.h"
+#include "desktop/fault_handler.h"
 #include "desktop/wayland_watch.h"
+#include "desktop/x_errors.h"
 
 #include <gtest/gtest.h>
 

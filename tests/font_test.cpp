@@ -1,4 +1,5 @@
 #include "gfx/font.h"
+#include "gfx/font_test_api.h"
 #include "gfx/pixel.h"
 
 #include <gtest/gtest.h>

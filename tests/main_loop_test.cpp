@@ -22,16 +22,19 @@ protected:
     void SetUp() override { StartTestWorld(); }
 };
 
-struct Flags {
+namespace {
+// What Enter and Escape change, and the quit request Escape may make.
+struct KeyFlags {
     int inMenu, panelState, gameCompleted, newGameRequested, quit;
 };
+} // namespace
 
 TEST_F(MainLoop, EnterAndEscapeMoveBetweenTheStates)
 {
     struct Row {
         const char* name;
         SDLKey key;
-        Flags before, after;
+        KeyFlags before, after;
     };
     const Row rows[] = {
         { "Enter in the menu", SDLK_RETURN, { 1, 0, 0, 0, 0 }, { 0, 0, 0, 1, 0 } },

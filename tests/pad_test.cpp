@@ -240,17 +240,20 @@ TEST_F(Pads, APadRemovedWhileSteeringLetsGo)
     }
 }
 
-struct Flags {
+namespace {
+// The game's state a button or a key moves on, the pause included.
+struct PadFlags {
     int inMenu, panelState, gameCompleted, newGameRequested, quit, paused;
-    bool operator==(const Flags&) const = default;
+    bool operator==(const PadFlags&) const = default;
 };
+} // namespace
 
-static Flags ReadFlags()
+static PadFlags ReadFlags()
 {
     return { game.inMenu, game.panelState, game.gameCompleted, game.newGameRequested, quitRequested, gamePaused };
 }
 
-static void SetFlags(const Flags& f)
+static void SetFlags(const PadFlags& f)
 {
     game.inMenu = f.inMenu;
     game.panelState = f.panelState;
@@ -264,7 +267,7 @@ static void SetFlags(const Flags& f)
 // key does: south and Start what Enter does, east and Back what Escape does.
 TEST_F(Pads, EachButtonDoesWhatItsKeyDoesInEveryState)
 {
-    const Flags states[] = {
+    const PadFlags states[] = {
         { 1, 0, 0, 0, 0, 0 }, { 1, 1, 1, 0, 0, 0 }, { 0, 2, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0, 0 },
         { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 1 }, { 0, 1, 1, 0, 0, 0 },
     };
@@ -280,14 +283,14 @@ TEST_F(Pads, EachButtonDoesWhatItsKeyDoesInEveryState)
         { "B", padLayoutController, 1, SDLK_ESCAPE },        { "Back", padLayoutController, 4, SDLK_ESCAPE },
     };
     for (const Button& b : buttons)
-        for (const Flags& state : states) {
+        for (const PadFlags& state : states) {
             SCOPED_TRACE(testing::Message() << b.name << " in state " << state.inMenu << state.panelState
                                             << state.gameCompleted << " paused " << state.paused);
             StartTestWorld();
             SetFlags(state);
             PushKey(b.key);
             MainLoopStep();
-            const Flags byKey = ReadFlags();
+            const PadFlags byKey = ReadFlags();
 
             StartTestWorld();
             SetLayouts(b.layout);

@@ -11,7 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The autopilot tool and the source tree it reads the images from, which
+// only a build with the tools names (empty without).
 #ifdef BRICKFALL_AUTOPILOT_EXE
+static const char* const autopilotExe = BRICKFALL_AUTOPILOT_EXE;
+static const char* const sourceDir = BRICKFALL_SOURCE_DIR;
+#else
+static const char* const autopilotExe = "";
+static const char* const sourceDir = "";
+#endif
 
 // Reads the child's output until it holds text; false when the output ends
 // first or nothing comes for timeoutMs (a bound for a hung child, not a
@@ -62,6 +70,8 @@ static const CtrlCMoment ctrlCMoments[] = {
 
 TEST(Tools, TheAutopilotStopsOnCtrlC)
 {
+    if (autopilotExe[0] == '\0')
+        GTEST_SKIP() << "built without the tools (BRICKFALL_TOOLS=OFF): no autopilot to stop";
     for (const CtrlCMoment& moment : ctrlCMoments) {
         SCOPED_TRACE(moment.when);
         // The output tells when SDL has taken SIGINT over: it prints only
@@ -72,13 +82,13 @@ TEST(Tools, TheAutopilotStopsOnCtrlC)
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            if (chdir(BRICKFALL_SOURCE_DIR) != 0)
+            if (chdir(sourceDir) != 0)
                 _exit(127);
             dup2(out[1], 1);
             dup2(out[1], 2);
             close(out[0]);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
-            execl(BRICKFALL_AUTOPILOT_EXE, "autopilot", "--runs", "1", static_cast<char*>(nullptr));
+            execl(autopilotExe, "autopilot", "--runs", "1", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -95,5 +105,3 @@ TEST(Tools, TheAutopilotStopsOnCtrlC)
         EXPECT_EQ(WEXITSTATUS(status), 130);
     }
 }
-
-#endif

@@ -15,13 +15,19 @@
 #include <cstdio>
 #include <string>
 
+// The autopilot tool, which only a build with the tools has (empty without).
 #ifdef BRICKFALL_AUTOPILOT_EXE
+static const char* const autopilotExe = BRICKFALL_AUTOPILOT_EXE;
+#else
+static const char* const autopilotExe = "";
+#endif
 
 // The first level clear of a whole game played by the autopilot tool in a
 // process of its own, as the replay table writes it.
 static std::string FirstClearOfAFreshProcess()
 {
-    FILE* tool = popen(BRICKFALL_AUTOPILOT_EXE " --runs 1 --levels 1 --table 2>/dev/null", "r");
+    const std::string command = std::string(autopilotExe) + " --runs 1 --levels 1 --table 2>/dev/null";
+    FILE* tool = popen(command.c_str(), "r");
     if (tool == nullptr)
         return "";
     std::string line;
@@ -43,6 +49,8 @@ static std::string TableLine(const LevelClear& c)
 
 TEST(World, AResetWorldReplaysAsAFreshProcess)
 {
+    if (autopilotExe[0] == '\0')
+        GTEST_SKIP() << "built without the tools (BRICKFALL_TOOLS=OFF): no autopilot to compare against";
     const std::string fresh = FirstClearOfAFreshProcess();
     ASSERT_FALSE(fresh.empty()) << "the autopilot tool gave no level clear";
 
@@ -71,5 +79,3 @@ TEST(World, AResetWorldReplaysAsAFreshProcess)
     ASSERT_EQ(rec.clearCount, 1);
     EXPECT_EQ(TableLine(rec.clears[0]), fresh);
 }
-
-#endif

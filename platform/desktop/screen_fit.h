@@ -1,6 +1,6 @@
 // How the 640x400 picture meets a full screen: the scaling filter. (The
 // window's size where no window manager makes it full screen is X11's
-// business: FillBareScreen in display_watch.h.)
+// business: FillBareScreen in bare_screen.h.)
 #pragma once
 
 // 1 when sdl12-compat's scale for a WxH screen (the largest that fits the

@@ -1,10 +1,13 @@
 // The desktop's start-up and shut-down: SDL 1.2 (sdl12-compat over SDL 2)
 // on X11 or Wayland, with the game's own handling of a display that cannot
 // be found or goes away.
+#include "desktop/bare_screen.h"
 #include "desktop/display_watch.h"
 #include "desktop/joysticks.h"
 #include "desktop/screen_fit.h"
+#include "desktop/stderr_hold.h"
 #include "desktop/wayland_watch.h"
+#include "desktop/x_errors.h"
 #include "game/state.h"
 #include "platform.h"
 

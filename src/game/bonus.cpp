@@ -36,19 +36,19 @@ void UpdateBonusTimers()
         game.wallTimer -= d;
     if (game.wallTimer < 1) {
         game.wallActive = 0;
-        game.wallTimer = 1500;
+        game.wallTimer = wallTime;
     }
     if (game.bonus10Shown == 1)
         game.bonus10Timer -= d;
     if (game.bonus10Timer < 1) {
         game.bonus10Shown = 0;
-        game.bonus10Timer = 200;
+        game.bonus10Timer = bonusNoteTime;
     }
     if (game.bonus20Shown == 1)
         game.bonus20Timer -= d;
     if (game.bonus20Timer < 1) {
         game.bonus20Shown = 0;
-        game.bonus20Timer = 200;
+        game.bonus20Timer = bonusNoteTime;
     }
 }
 

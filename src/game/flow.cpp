@@ -32,12 +32,12 @@ void ReturnToMenu()
     game.level = 1;
     game.levelSetupPending = 1;
     game.panelState = panelNone;
-    game.batX = 160;
-    game.ballX = 170;
-    game.ballY = 370;
-    game.ballDX = -2;
-    game.ballDY = -2;
-    game.lives = 3;
+    game.batX = batRestX;
+    game.ballX = ballStartX;
+    game.ballY = ballStartY;
+    game.ballDX = ballStartDX;
+    game.ballDY = ballStartDY;
+    game.lives = startingLives;
     game.score = 0;
 }
 
@@ -45,24 +45,24 @@ void StartNewGame()
 {
     game.inMenu = 0;
     game.wallActive = 0;
-    game.wallTimer = 1500;
+    game.wallTimer = wallTime;
     game.bonus10Shown = 0;
-    game.bonus10Timer = 200;
+    game.bonus10Timer = bonusNoteTime;
     game.bonus20Shown = 0;
-    game.bonus20Timer = 200;
+    game.bonus20Timer = bonusNoteTime;
     game.level = 1;
     game.levelSetupPending = 1;
     game.bricksLeft = 0;
     game.debrisCount = 0;
-    game.lives = 3;
+    game.lives = startingLives;
     game.panelState = panelReady;
-    game.batX = 250;
-    game.ballX = 170;
+    game.batX = batLevelStartX;
+    game.ballX = ballStartX;
     game.gamePlayed = 1;
-    game.ballY = 370;
-    game.ballDX = -2;
+    game.ballY = ballStartY;
+    game.ballDX = ballStartDX;
     game.brickLayerDirty = 1;
-    game.ballDY = -2;
+    game.ballDY = ballStartDY;
     game.score = 0;
     game.newGameRequested = 0;
 }

@@ -209,11 +209,11 @@ void StartLevel()
         workingMap = levelMaps[game.level - 1];
         BuildBrickTable(brickTable, workingMap);
         game.levelSetupPending = 0;
-        game.batX = 250;
-        game.ballX = 170;
-        game.ballY = 370;
-        game.ballDX = -2;
-        game.ballDY = -2;
+        game.batX = batLevelStartX;
+        game.ballX = ballStartX;
+        game.ballY = ballStartY;
+        game.ballDX = ballStartDX;
+        game.ballDY = ballStartDY;
     } else if (game.level == levelCount + 1) {
         // Every level is cleared. The play step ends the game in this same
         // frame; until then this repeats harmlessly.

@@ -153,9 +153,9 @@ void PlayBallStep()
     if (game.inMenu == 0 && game.wallActive == 0 && game.ballY > bottomLine) {
         if (game.lives > 0) {
             game.lives -= 1;
-            game.ballX = 170;
-            game.ballY = 370;
-            game.batX = 160;
+            game.ballX = ballStartX;
+            game.ballY = ballStartY;
+            game.batX = batRestX;
             game.panelState = panelReady;
         } else {
             game.inMenu = 1;

@@ -1,4 +1,5 @@
 #include "gfx/font.h"
+#include "gfx/font_test_api.h"
 
 #include "gfx/image.h"
 #include "gfx/pixel.h"
@@ -24,7 +25,7 @@ static SDL_Rect MakeRect(int x, int y, int w, int h)
 
 // ---------------------------------------------------------------- loading
 
-void FontScanGlyphs(FontInfo* font)
+static void FontScanGlyphs(FontInfo* font)
 {
     SDL_Surface* surface = font->surface;
     const int width = surface->w;
@@ -215,7 +216,7 @@ int CountSpaces(const char* text)
 
 // ---------------------------------------------------------------- drawing
 
-int FontDrawCharWith(SDL_Surface* dest, FontInfo* font, int x, int y, int code)
+static int FontDrawCharWith(SDL_Surface* dest, FontInfo* font, int x, int y, int code)
 {
     SDL_Rect source = font->glyphs[code];
     if (source.h > font->height) {

@@ -15,46 +15,20 @@ struct FontInfo {
 FontInfo* FontLoad(const char* path);
 FontInfo* FontFromSurface(SDL_Surface* surface);
 void FontFree(FontInfo* font);
-void FontScanGlyphs(FontInfo* font);
 FontInfo* FontRecolor(FontInfo* font, Uint8 red, Uint8 green, Uint8 blue);
 
 void FontSetCurrent(FontInfo* font);
 FontInfo* FontCurrent();
 
-int FontHeight(FontInfo* font);
-void FontSetHeight(FontInfo* font, int height);
 int FontGlyphWidth(FontInfo* font, int code);
-
-// Drawing and measuring; the plain forms use the current font.
-int FontDrawChar(SDL_Surface* dest, int x, int y, int code);
-int FontDrawCharWith(SDL_Surface* dest, FontInfo* font, int x, int y, int code);
-void FontDrawText(SDL_Surface* dest, int x, int y, const char* text);
-void FontDrawTextWith(SDL_Surface* dest, FontInfo* font, int x, int y, const char* text);
-int FontTextWidth(const char* text);
 int FontTextWidthWith(FontInfo* font, const char* text);
-int CountSpaces(const char* text);
-
-void FontDrawLeft(SDL_Surface* dest, int y, const char* text);
-void FontDrawLeftWith(SDL_Surface* dest, FontInfo* font, int y, const char* text);
-void FontDrawCentered(SDL_Surface* dest, int y, const char* text);
-void FontDrawCenteredWith(SDL_Surface* dest, FontInfo* font, int y, const char* text);
-void FontDrawRight(SDL_Surface* dest, int y, const char* text);
-void FontDrawRightWith(SDL_Surface* dest, FontInfo* font, int y, const char* text);
-void FontDrawJustified(SDL_Surface* dest, int y, const char* text);
-void FontDrawJustifiedWith(SDL_Surface* dest, FontInfo* font, int y, const char* text);
 
 // printf-style forms; all share one 1024-byte buffer, so they are not reentrant.
-void FontPrint(SDL_Surface* dest, int x, int y, const char* format, ...);
 void FontPrintWith(SDL_Surface* dest, FontInfo* font, int x, int y, const char* format, ...);
-void FontPrintLeft(SDL_Surface* dest, int y, const char* format, ...);
 void FontPrintLeftWith(SDL_Surface* dest, FontInfo* font, int y, const char* format, ...);
-void FontPrintCentered(SDL_Surface* dest, int y, const char* format, ...);
 void FontPrintCenteredWith(SDL_Surface* dest, FontInfo* font, int y, const char* format, ...);
-void FontPrintRight(SDL_Surface* dest, int y, const char* format, ...);
 void FontPrintRightWith(SDL_Surface* dest, FontInfo* font, int y, const char* format, ...);
-void FontPrintJustified(SDL_Surface* dest, int y, const char* format, ...);
 void FontPrintJustifiedWith(SDL_Surface* dest, FontInfo* font, int y, const char* format, ...);
 
 // A new colour-keyed surface holding the text; the caller owns it.
-SDL_Surface* FontRenderToSurface(const char* text);
 SDL_Surface* FontRenderToSurfaceWith(FontInfo* font, const char* text);
