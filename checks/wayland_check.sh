@@ -21,7 +21,7 @@
 #   checks/wayland_check.sh [--deb FILE] [--cache] [--runs N] [--rounds N]
 #                           [--suite SUITE]
 #     --deb FILE     the package (default: built from HEAD, without its tests)
-#     --cache        reuse the system cached by checks/lib/debian_chroot.sh
+#     --cache        reuse the system cached by scripts/debian_chroot.sh
 #     --runs N       compositor kills in play per signal (default 3)
 #     --rounds N     rounds of the start-up kills (default 1)
 #     --suite SUITE  trixie (default: weston 14, SDL 2.32) or bookworm
@@ -30,8 +30,8 @@
 # Run as root. The system lives under /srv/brickfall-chroots and is deleted
 # afterwards.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
 
 deb=""
