@@ -95,7 +95,7 @@ lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The tool that makes, enters and deletes the fresh Debian systems.
 chroot_tool=$lib_root/scripts/debian_chroot.sh
 # shellcheck disable=SC2034 # read by the web build and its checks
-web_cache=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}
+web_cache=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-}/.cache}/brickfall-web}
 
 # One lock timeout for every apt call: the CI stages beside each other
 # install at times, and ten minutes outlasts any one of them.
