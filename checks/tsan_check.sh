@@ -5,8 +5,7 @@
 # watch to its join. A report ends the game at once and fails the run (the
 # check wants exit code 0 and nothing on standard error); the options are
 # scripts/sanitizers.env's, and scripts/tsan.supp holds the libraries' own
-# noise, each entry with its reason. A run takes some 10-20 s, ten times the
-# plain game.
+# noise, each entry with its reason. A run takes a few seconds.
 #   checks/tsan_check.sh [RUNS]      (default: 12)
 #   checks/tsan_check.sh --help      this text
 set -euo pipefail
