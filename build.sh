@@ -12,8 +12,8 @@
 # to, clang-format and clang-tidy 14.
 set -euo pipefail
 cd "$(dirname "$0")"
-# shellcheck source=checks/lib/lib.sh
-. checks/lib/lib.sh
+# shellcheck source=scripts/lib.sh
+. scripts/lib.sh
 
 mode=${1:-play}
 case $mode in

@@ -20,7 +20,7 @@
 # Every step is timed.
 #   checks/archive_check.sh [options]
 #     --suites "S..."   Debian releases (default: "bookworm trixie")
-#     --cache           reuse systems cached by checks/lib/debian_chroot.sh (by
+#     --cache           reuse systems cached by scripts/debian_chroot.sh (by
 #                       default everything is downloaded, as on a new machine)
 #     --out DIR         logs, reports and screenshots (default: a temporary
 #                       folder, kept only when something fails)
@@ -30,8 +30,8 @@
 # /etc/subgid when it has none (autopkgtest's unshare backend needs them).
 # The systems live in a folder under /var/tmp and are deleted at the end.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
 
 suites="bookworm trixie"

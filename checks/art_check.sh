@@ -6,8 +6,8 @@
 #   checks/art_check.sh --help     this text
 # Needs python3 with Pillow (Debian: python3-pil).
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 usage_on_help "$@"
 [ $# -eq 0 ] || usage_from_header 2
 

@@ -15,7 +15,7 @@
 #     --suites "S..."     Debian releases (default: "bookworm trixie")
 #     --other-game PKG    also install the SDL 1.2 game PKG from the archive,
 #                         after and before this one, and start both
-#     --cache             reuse systems cached by checks/lib/debian_chroot.sh (by
+#     --cache             reuse systems cached by scripts/debian_chroot.sh (by
 #                         default everything is downloaded, as on a new machine)
 #     --out DIR           screenshots and lists (default: a temporary folder)
 #     --one-by-one        check the releases one after the other, not side by side
@@ -23,8 +23,8 @@
 # Run as root. The systems live under /srv/brickfall-chroots and are deleted
 # afterwards.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
 
 deb=""
@@ -81,8 +81,8 @@ echo "package: $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # The bat (GFX/MAILA.png, 64x8) lies at y=380 of the 640x400 picture; its
 # second row is pale over 44 pixels, which nothing else in the playfield is.
-# shellcheck source=lib/xvfb_lib.sh
-. "$root/checks/lib/xvfb_lib.sh"
+# shellcheck source=../scripts/xvfb_lib.sh
+. "$root/scripts/xvfb_lib.sh"
 
 # The screen is 1280x800, the picture 640x400: scaled to the height it is
 # twice as large in both directions and fills the screen. The bat's pale
@@ -131,7 +131,7 @@ check_suite() {
     t1=$(date +%s)
     echo "$suite: system ready in $((t1 - t0)) s"
     mkdir -p "$dir/var/tmp/brickfall"
-    cp "$deb" "$root/checks/lib/xvfb_lib.sh" "$root/checks/lib/clean_install_inside.sh" "$dir/var/tmp/brickfall/"
+    cp "$deb" "$root/scripts/xvfb_lib.sh" "$root/checks/lib/clean_install_inside.sh" "$dir/var/tmp/brickfall/"
     run() { in_debian "$dir" bash /var/tmp/brickfall/clean_install_inside.sh "$@"; }
     sh_in() { in_debian "$dir" sh -c "$1" 2>&1 | sed "s/^/$suite: /"; }
     keep_out() { cp -r "$dir/var/tmp/brickfall/out/." "$so/"; }

@@ -28,8 +28,8 @@
 # the work tree. Under emulation the tests see BRICKFALL_UNDER_QEMU=1, and
 # the few that cannot work there skip themselves with the reason.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 src=$lib_root
 
 root=${BRICKFALL_CROSS_ROOT:-/srv/brickfall-cross/bookworm}

@@ -12,11 +12,11 @@
 # It starts from the repository root, where GFX/ is. Needs the Debian
 # packages strace, xvfb, xdotool and x11-utils.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
-# shellcheck source=lib/xvfb_lib.sh
-. "$root/checks/lib/xvfb_lib.sh"
+# shellcheck source=../scripts/xvfb_lib.sh
+. "$root/scripts/xvfb_lib.sh"
 usage_on_help "$@"
 [ $# -eq 0 ] || usage_from_header 2
 

@@ -21,15 +21,15 @@
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
-# shellcheck source=lib/xvfb_lib.sh
-. "$root/checks/lib/xvfb_lib.sh"
+# shellcheck source=../scripts/xvfb_lib.sh
+. "$root/scripts/xvfb_lib.sh"
 usage_on_help "$@"
-tcp=0
+over=()
 if [ "${1:-}" = --tcp ]; then
-    tcp=1
+    over=(--tcp)
     shift
 fi
 [ $# -le 1 ] || usage_from_header 2
@@ -44,34 +44,6 @@ trap xvfb_cleanup EXIT
 moments=(0 0.02 0.05 0.1 0.15 0.2 0.3 0.45 0.6 0.8 1.0 1.5 window menu play)
 line_pattern='^(Lost the display: |Unable to init SDL: |Unable to set 640x400 video: )'
 
-# As xvfb_start, but listening on TCP, on the first free display from 100,
-# and with DISPLAY naming it by address, so Xlib connects over TCP.
-xvfb_start_tcp() {
-    local number holder _
-    XVFB_WORK=$(mktemp -d)
-    GAME_LOG=$XVFB_WORK/game.log
-    # A lock whose server is gone (one killed here) is stale, and the
-    # server takes it over.
-    for number in $(seq 100 199); do
-        holder=$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null || true)
-        if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
-            break
-        fi
-    done
-    Xvfb ":$number" -screen 0 "$XVFB_SCREEN" -listen tcp -noreset >"$XVFB_WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    DISPLAY=127.0.0.1:$number
-    export DISPLAY
-    for _ in $(seq 300); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "Xvfb on $DISPLAY does not answer:"
-    cat "$XVFB_WORK/xvfb.log"
-    return 1
-}
-
 # Waits for the game's window; quietly, since a run may lose the race.
 window_quietly() {
     game_find_window >/dev/null 2>&1
@@ -80,11 +52,7 @@ window_quietly() {
 # One run: start, wait for the moment, kill the server, judge the end.
 run_one() {
     local moment=$1 signal=$2 killed ms line
-    if [ "$tcp" = 1 ]; then
-        xvfb_start_tcp >/dev/null || { echo "FAIL $moment $signal: no X server"; return 1; }
-    else
-        xvfb_start >/dev/null || { echo "FAIL $moment $signal: no X server"; return 1; }
-    fi
+    xvfb_start "${over[@]}" >/dev/null || { echo "FAIL $moment $signal: no X server"; return 1; }
     game_start_apart "$root" "$exe"
     case $moment in
         window) window_quietly || true ;;
@@ -126,6 +94,6 @@ for _ in $(seq "$rounds"); do
     done
 done
 [ "$failures" = 0 ] || { echo "FAIL: $failures of $runs runs"; exit 1; }
-over=""
-[ "$tcp" = 1 ] && over=" (over TCP)"
-echo "PASS: $runs kills of the X server$over, each ended with one line and exit 1 within 5 s"
+how=""
+[ ${#over[@]} = 0 ] || how=" (over TCP)"
+echo "PASS: $runs kills of the X server$how, each ended with one line and exit 1 within 5 s"

@@ -19,11 +19,11 @@
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
 # Needs the Debian packages xvfb, xdotool and x11-utils.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
-# shellcheck source=lib/xvfb_lib.sh
-. "$root/checks/lib/xvfb_lib.sh"
+# shellcheck source=../scripts/xvfb_lib.sh
+. "$root/scripts/xvfb_lib.sh"
 usage_on_help "$@"
 for how in "$@"; do
     case $how in

@@ -11,8 +11,8 @@
 # else clang-format-14, else clang-format. Without one the check is skipped
 # with exit code 77 (CTest's SKIP_RETURN_CODE for it), not failed.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 usage_on_help "$@"
 for f in "$@"; do
     case $f in -*) usage_from_header 2 ;; esac

@@ -8,8 +8,8 @@
 #   checks/help_check.sh
 #   checks/help_check.sh --help     this text
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 usage_on_help "$@"
 [ $# -eq 0 ] || usage_from_header 2
 

@@ -13,8 +13,8 @@
 # and installs and purges the package. Nothing is written into the work
 # tree; everything happens in a temporary folder.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
 keep_deb=""
 while [ $# -gt 0 ]; do
@@ -24,8 +24,8 @@ while [ $# -gt 0 ]; do
         *) usage_from_header 2 ;;
     esac
 done
-# shellcheck source=lib/xvfb_lib.sh
-. "$root/checks/lib/xvfb_lib.sh"
+# shellcheck source=../scripts/xvfb_lib.sh
+. "$root/scripts/xvfb_lib.sh"
 
 started=$(date +%s)
 ok() { echo "ok: $*"; }

@@ -11,12 +11,12 @@
 #     -h, --help    this text
 #
 # Run as root (inside, as on a fresh machine, there is no sudo). The system is
-# made by checks/lib/debian_chroot.sh in a new folder under $BRICKFALL_README_ROOT
+# made by scripts/debian_chroot.sh in a new folder under $BRICKFALL_README_ROOT
 # (default /var/tmp) and deleted at the end; the full output goes to a log
 # beside it, whose tail is shown when a step fails and which is kept then.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 repo=$lib_root
 usage_on_help "$@"
 

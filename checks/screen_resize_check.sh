@@ -18,11 +18,11 @@
 # packages xvfb, xdotool, x11-apps, x11-utils, x11-xserver-utils (xrandr),
 # imagemagick and openbox.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
-# shellcheck source=lib/xvfb_lib.sh
-. "$root/checks/lib/xvfb_lib.sh"
+# shellcheck source=../scripts/xvfb_lib.sh
+. "$root/scripts/xvfb_lib.sh"
 usage_on_help "$@"
 [ $# -le 1 ] || usage_from_header 2
 case ${1:-} in -*) usage_from_header 2 ;; esac

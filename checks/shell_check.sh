@@ -6,8 +6,8 @@
 #   checks/shell_check.sh --help     this text
 # Skipped (exit 77) where shellcheck is missing (Debian: shellcheck).
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 usage_on_help "$@"
 [ $# -eq 0 ] || usage_from_header 2
 cd "$lib_root"

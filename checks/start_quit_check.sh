@@ -12,11 +12,11 @@
 # build/tests/wm_close). Needs the Debian packages xvfb, xdotool and
 # x11-utils.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
-# shellcheck source=lib/xvfb_lib.sh
-. "$root/checks/lib/xvfb_lib.sh"
+# shellcheck source=../scripts/xvfb_lib.sh
+. "$root/scripts/xvfb_lib.sh"
 usage_on_help "$@"
 [ $# -le 1 ] || usage_from_header 2
 

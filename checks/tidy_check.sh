@@ -11,8 +11,8 @@
 # The libFuzzer targets under tools/fuzz/ are left out: they are only built
 # with clang's fuzzer flags, so a gcc build has no compile commands for them.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 usage_on_help "$@"
 [ $# -le 1 ] || usage_from_header 2
 case ${1:-} in -*) usage_from_header 2 ;; esac

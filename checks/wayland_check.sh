@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package on a fresh minimal Debian 13 system (or 12) under
-# weston's headless backend (1280x800), with no X server at all:
+# The Debian package on fresh minimal Debian 12 and 13 systems, one after
+# the other, under weston's headless backend (1280x800), with no X server at
+# all:
 #  - the game starts on SDL's Wayland driver and its surface is full screen
 #    on the output and has the keyboard;
 #  - it takes keys: Enter, Enter (into play), Escape (back to the menu) leave
@@ -19,26 +20,27 @@
 # keyboard that the check drives; the keys take weston's own path to the
 # game.
 #   checks/wayland_check.sh [--deb FILE] [--cache] [--runs N] [--rounds N]
-#                           [--suite SUITE]
-#     --deb FILE     the package (default: built from HEAD, without its tests)
-#     --cache        reuse the system cached by checks/lib/debian_chroot.sh
-#     --runs N       compositor kills in play per signal (default 3)
-#     --rounds N     rounds of the start-up kills (default 1)
-#     --suite SUITE  trixie (default: weston 14, SDL 2.32) or bookworm
-#                    (weston 10, SDL 2.26)
-#     -h, --help     this text
-# Run as root. The system lives under /srv/brickfall-chroots and is deleted
+#                           [--suites "S..."]
+#     --deb FILE       the package (default: built from HEAD, without its
+#                      tests)
+#     --cache          reuse the systems cached by scripts/debian_chroot.sh
+#     --runs N         compositor kills in play per signal (default 3)
+#     --rounds N       rounds of the start-up kills (default 1)
+#     --suites "S..."  Debian releases (default: "bookworm trixie", that is
+#                      weston 10 and SDL 2.26, then weston 14 and SDL 2.32)
+#     -h, --help       this text
+# Run as root. The systems live under /srv/brickfall-chroots and are deleted
 # afterwards.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
 
 deb=""
 cache=none
 runs=3
 rounds=1
-suite=trixie
+suites="bookworm trixie"
 while [ $# -gt 0 ]; do
     case $1 in
         --deb) deb=$(readlink -f "$2"); shift 2 ;;
@@ -46,7 +48,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=$2; shift 2 ;;
         -h | --help) usage_from_header 0 ;;
         --rounds) rounds=$2; shift 2 ;;
-        --suite) suite=$2; shift 2 ;;
+        --suites) suites=$2; shift 2 ;;
         *) usage_from_header 2 ;;
     esac
 done
@@ -54,10 +56,10 @@ done
 
 started=$(date +%s)
 work=$(mktemp -d)
-dir=/srv/brickfall-chroots/wayland-$$
+dir=""
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
-    if [ -e "$dir" ]; then "$chroot_tool" delete "$dir"; fi
+    if [ -n "$dir" ] && [ -e "$dir" ]; then "$chroot_tool" delete "$dir"; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,11 +74,18 @@ fi
 [ -f "$deb" ] || { echo "no package $deb"; exit 1; }
 echo "package: $(basename "$deb")"
 
-mkdir -p "$(dirname "$dir")"
-BRICKFALL_CHROOT_CACHE=$cache "$chroot_tool" create "$suite" "$dir"
-mkdir -p "$dir/var/tmp/brickfall"
-cp "$deb" "$root/checks/lib/wayland_keys.c" "$root/checks/lib/wayland_inside.sh" "$dir/var/tmp/brickfall/"
-rc=0
-in_debian "$dir" bash /var/tmp/brickfall/wayland_inside.sh "$runs" "$rounds" || rc=$?
-echo "wayland check ($suite): $(($(date +%s) - started)) s"
-exit "$rc"
+failed=()
+for suite in $suites; do
+    t0=$(date +%s)
+    echo "== $suite"
+    dir=/srv/brickfall-chroots/wayland-$suite-$$
+    mkdir -p "$(dirname "$dir")"
+    BRICKFALL_CHROOT_CACHE=$cache "$chroot_tool" create "$suite" "$dir"
+    mkdir -p "$dir/var/tmp/brickfall"
+    cp "$deb" "$root/checks/lib/wayland_keys.c" "$root/checks/lib/wayland_inside.sh" "$dir/var/tmp/brickfall/"
+    in_debian "$dir" bash /var/tmp/brickfall/wayland_inside.sh "$runs" "$rounds" || failed+=("$suite")
+    "$chroot_tool" delete "$dir"
+    echo "wayland check ($suite): $(($(date +%s) - t0)) s"
+done
+echo "wayland check ($suites): $(($(date +%s) - started)) s"
+[ ${#failed[@]} = 0 ] || { echo "FAIL: ${failed[*]}"; exit 1; }

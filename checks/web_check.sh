@@ -18,8 +18,8 @@
 #     page-*.png); then checks/lib/web_pad_check.mjs, a scripted gamepad.
 # OUT_DIR (default build-web/check) keeps the frames and the screenshots.
 set -euo pipefail
-# shellcheck source=lib/lib.sh
-. "$(dirname "$0")/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 cd "$lib_root"
 
 levels=2
@@ -100,7 +100,7 @@ else
 fi
 
 # puppeteer-core in the cache the web libraries use, not in the tree.
-npm_dir=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}/npm
+npm_dir=$web_cache/npm
 if [ ! -e "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
     mkdir -p "$npm_dir"
     (cd "$npm_dir" && npm install --no-audit --no-fund --loglevel=error puppeteer-core@24) >"$out/npm.log" 2>&1 ||

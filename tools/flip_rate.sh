@@ -16,8 +16,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 asked_screen=${XVFB_SCREEN:-}
-# shellcheck source=../checks/lib/xvfb_lib.sh
-. "$root/checks/lib/xvfb_lib.sh"
+# shellcheck source=../scripts/xvfb_lib.sh
+. "$root/scripts/xvfb_lib.sh"
 
 exe=${BRICKFALL_EXE:-$root/build/brickfall}
 case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
@@ -25,9 +25,7 @@ seconds=${1:-5}
 xvfb_need_tools xdpyinfo openbox c++ || exit 2
 [ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
 
-WM_PID=""
 cleanup() {
-    [ -z "$WM_PID" ] || kill "$WM_PID" 2>/dev/null || true
     xvfb_cleanup
     [ -z "${shim_dir:-}" ] || rm -rf "$shim_dir"
 }
@@ -89,10 +87,7 @@ measure() {
 if [ "${2:-}" = scale ]; then
     XVFB_SCREEN=${asked_screen:-1280x800x24}
 fi
-xvfb_start >/dev/null
-openbox >/dev/null 2>&1 &
-WM_PID=$!
-sleep 1
+xvfb_start --wm >/dev/null || { echo "FAIL: no X server with a window manager"; exit 1; }
 
 if [ "${2:-}" = scale ]; then
     echo "menu on $XVFB_SCREEN under openbox, $seconds s a measurement"

@@ -13,8 +13,8 @@
 # under build-fuzz/: runs/<time>/ holds the scratch corpus and the log, and
 # crash-, leak-, timeout- and oom- files land in build-fuzz/findings/.
 set -euo pipefail
-# shellcheck source=../checks/lib/lib.sh
-. "$(dirname "$0")/../checks/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 root=$lib_root
 cd "$root"
 

@@ -17,8 +17,8 @@
 #   - the autopilot's whole-frame cost over LEVELS levels (default 3), in
 #     WebAssembly under node against the native build.
 set -euo pipefail
-# shellcheck source=../checks/lib/lib.sh
-. "$(dirname "$0")/../checks/lib/lib.sh"
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 cd "$lib_root"
 
 levels=${1:-3}
@@ -26,7 +26,7 @@ case $levels in
     [1-9] | 10) ;;
     *) usage_from_header 2 ;;
 esac
-npm_dir=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}/npm
+npm_dir=$web_cache/npm
 for need in build-web/site/brickfall.wasm build-web/node/autopilot.js build-web-native/tools/autopilot \
     "$npm_dir/node_modules/puppeteer-core"; do
     [ -e "$need" ] || { echo "web_report: $need is missing; run checks/web_check.sh first" >&2; exit 1; }
@@ -67,7 +67,7 @@ first_frames() {
     server_pid=""
 }
 echo "== first frame (ms from navigation), a host that serves the compressed copies"
-serve_site "$log" build-web/site copies || { echo "web_report: the compressing host did not start" >&2; exit 1; }
+serve_site "$log" build-web/site tools/web_serve.mjs || { echo "web_report: the compressing host did not start" >&2; exit 1; }
 first_frames --game-time
 echo "== first frame (ms from navigation), a host that serves every file as it is"
 serve_site "$log" || { echo "web_report: the web server did not start" >&2; exit 1; }

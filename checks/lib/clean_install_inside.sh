@@ -52,38 +52,11 @@ check_sdl_maps() {
 
 start_session() {
     export XVFB_SCREEN=1280x800x24
-    # shellcheck source=xvfb_lib.sh
+    # shellcheck source=../../scripts/xvfb_lib.sh
     . "$here/xvfb_lib.sh"
-    OPENBOX_PID=""
-    trap 'stop_session' EXIT
-    # This system's /tmp is its own, but the abstract sockets X servers
-    # also listen on are shared with the host and with other systems, and
-    # clients try those first: take a number no server uses anywhere,
-    # from a random start so that two systems rarely race for one.
-    local n used
-    used=$(grep -ao '@/tmp/\.X11-unix/X[0-9]*' /proc/net/unix | sed 's/.*X//' | sort -u || true)
-    n=$((10 + RANDOM % 80))
-    while printf '%s\n' "$used" | grep -qx "$n"; do n=$((n + 1)); done
-    export XVFB_DISPLAY=$n
-    xvfb_start || fail "no X server"
-    local _
-    openbox >"$out/openbox.log" 2>&1 &
-    OPENBOX_PID=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
-        { cat "$out/openbox.log"; fail "openbox did not start"; }
-}
-
-stop_session() {
-    xvfb_cleanup
-    if [ -n "$OPENBOX_PID" ]; then
-        kill "$OPENBOX_PID" 2>/dev/null || true
-        wait "$OPENBOX_PID" 2>/dev/null || true
-    fi
-    OPENBOX_PID=""
+    trap xvfb_cleanup EXIT
+    # This system's /tmp is its own, but not the abstract sockets.
+    xvfb_start --abstract --wm || fail "no X server with a window manager"
 }
 
 # Starts the installed game from / the way a player's session does: no

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The inside of checks/wayland_check.sh, run in the Debian system it made
-# (13, or 12) with the package, checks/lib/wayland_keys.c and this script in the
+# The inside of checks/wayland_check.sh, run in each Debian system it made
+# (12, 13) with the package, checks/lib/wayland_keys.c and this script in the
 # same folder:
 #   wayland_inside.sh RUNS ROUNDS
 # RUNS compositor kills per signal in play, ROUNDS times the start-up kills.

@@ -5,14 +5,15 @@
 #   libs/sdl12web/build_deps.sh [--print-prefix]
 # The sources come from the same archive the machine installs from: apt is
 # pointed at a sources list, lists and caches of this script's own (the
-# machine's apt configuration is never changed). Everything lands in
-#   ${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}
-# under a name made of the source versions, the compiler's version and this
-# script's own digest, and is reused while those stay the same.
+# machine's apt configuration is never changed). Everything lands in the
+# web build's cache (web_cache in scripts/lib.sh: $BRICKFALL_WEB_CACHE, else
+# brickfall-web in $XDG_CACHE_HOME or ~/.cache) under a name made of the
+# source versions, the compiler's version and this script's own digest, and
+# is reused while those stay the same.
 # --print-prefix prints the folder without building anything.
 set -euo pipefail
-# shellcheck source=../../checks/lib/lib.sh
-. "$(dirname "$0")/../../checks/lib/lib.sh"
+# shellcheck source=../../scripts/lib.sh
+. "$(dirname "$0")/../../scripts/lib.sh"
 
 print_only=0
 case ${1:-} in
@@ -22,7 +23,7 @@ case ${1:-} in
 esac
 
 export EMSDK_PYTHON=/usr/bin/python3
-cache=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brickfall-web}
+cache=$web_cache
 jobs=${BRICKFALL_WEB_JOBS:-2}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)

@@ -1,7 +1,15 @@
 # shellcheck shell=bash
-# The steps the checks share. Sourced (bash), never run:
-#   . "$(dirname "$0")/lib/lib.sh"          (from checks/)
+# The steps that build.sh, .ci/run, the checks and the tools share.
+# Sourced (bash), never run:
+#   . "$(dirname "$0")/../scripts/lib.sh"   (from checks/ or tools/)
 #
+#   lib_root                     the repository's root
+#   chroot_tool                  scripts/debian_chroot.sh
+#   web_cache                    the web build's cache, outside the tree:
+#                                $BRICKFALL_WEB_CACHE, else brickfall-web in
+#                                $XDG_CACHE_HOME (default ~/.cache)
+#   sanitizer_env                export the sanitizers' options of
+#                                scripts/sanitizers.env
 #   usage_from_header [CODE]     print the calling script's header comment
 #                                (line 2 up to the first line that is not a
 #                                comment) and exit with CODE (default 2):
@@ -23,12 +31,12 @@
 #                                built in DIR (without its test suite) after
 #                                installing its Build-Depends; prints the
 #                                .deb's path, the logs' tail on failure
-#   serve_site LOG [DIR [HOST]]  serve DIR (default build-web/site) on 127.0.0.1 with
-#                                python3 -m http.server, or with HOST copies
-#                                tools/web_serve.mjs (which serves the files'
-#                                compressed copies), logging to LOG; sets
-#                                server_pid and port (fails when it has no
-#                                port within 10 s); the caller stops it
+#   serve_site LOG [DIR [HOST]]  serve DIR (default build-web/site) on
+#                                127.0.0.1 with python3 -m http.server, or
+#                                with node running the script HOST (which
+#                                takes DIR and prints its port), logging to
+#                                LOG; sets server_pid and port (fails when it
+#                                has no port within 10 s); the caller stops it
 #   in_debian [--user U] DIR CMD...
 #                                run CMD inside the Debian system in DIR
 #                                (made by $chroot_tool, which mounts /proc,
@@ -83,9 +91,11 @@
 # ended by Ctrl+C: every caller says what a failure means in its own words.
 
 # shellcheck disable=SC2034 # the checks read it
-lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The tool that makes, enters and deletes the fresh Debian systems.
-chroot_tool=$lib_root/checks/lib/debian_chroot.sh
+chroot_tool=$lib_root/scripts/debian_chroot.sh
+# shellcheck disable=SC2034 # read by the web build and its checks
+web_cache=${BRICKFALL_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-}/.cache}/brickfall-web}
 
 # One lock timeout for every apt call: the CI stages beside each other
 # install at times, and ten minutes outlasts any one of them.
@@ -160,8 +170,8 @@ build_package() {
 
 serve_site() {
     local log=$1 dir=${2:-$lib_root/build-web/site} _
-    if [ "${3:-}" = copies ]; then
-        node "$lib_root/tools/web_serve.mjs" "$dir" >"$log" 2>&1 &
+    if [ -n "${3:-}" ]; then
+        node "$3" "$dir" >"$log" 2>&1 &
     else
         python3 -u -m http.server --bind 127.0.0.1 0 -d "$dir" >"$log" 2>&1 &
     fi
@@ -173,6 +183,16 @@ serve_site() {
         sleep 0.1
     done
     return 1
+}
+
+# The file holds NAME=VALUE lines that may name $sanitizers_dir, the folder
+# the suppressions lie in; tests/CMakeLists.txt reads the same lines.
+sanitizer_env() {
+    local sanitizers_dir=$lib_root/scripts
+    set -a
+    # shellcheck source=sanitizers.env
+    . "$sanitizers_dir/sanitizers.env"
+    set +a
 }
 
 in_debian() {

@@ -2,14 +2,14 @@
 # Minimal Debian systems (debootstrap --variant=minbase) for trying the game
 # the way a player's fresh machine gets it.
 #
-#   checks/lib/debian_chroot.sh SUITE DIR          create DIR (bookworm, trixie, ...)
-#   checks/lib/debian_chroot.sh create SUITE DIR   the same
-#   checks/lib/debian_chroot.sh run DIR [CMD...]   run CMD (default: a shell)
-#                                                  inside DIR with /proc, /sys
-#                                                  and /dev mounted; unmounted
-#                                                  afterwards
-#   checks/lib/debian_chroot.sh delete DIR         unmount what is left, remove DIR
-#   checks/lib/debian_chroot.sh --help             this text
+#   scripts/debian_chroot.sh SUITE DIR          create DIR (bookworm, trixie, ...)
+#   scripts/debian_chroot.sh create SUITE DIR   the same
+#   scripts/debian_chroot.sh run DIR [CMD...]   run CMD (default: a shell)
+#                                               inside DIR with /proc, /sys
+#                                               and /dev mounted; unmounted
+#                                               afterwards
+#   scripts/debian_chroot.sh delete DIR         unmount what is left, remove DIR
+#   scripts/debian_chroot.sh --help             this text
 #
 # A new system has the release, its updates and its security suites in its
 # sources, is upgraded to them, and has no service start inside it.

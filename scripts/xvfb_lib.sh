@@ -1,17 +1,23 @@
 # shellcheck shell=bash
 # Shell functions for starting the game under a private X server (Xvfb),
 # finding its window, pressing keys, taking screenshots and checking how it
-# ends. Sourced (bash) by the checks that start the game in a real X server:
-# xvfb_check.sh, display_loss_check.sh, display_kill_check.sh,
-# start_quit_check.sh, package_check.sh, clean_install_check.sh and
-# clean_install_inside.sh, by the autopkgtest tests in debian/tests/, and by
-# tools/flip_rate.sh.
+# ends. Sourced (bash) by the checks that start the game in a real X server
+# (inside a fresh Debian system too: it needs nothing else from the tree),
+# by the autopkgtest tests in debian/tests/ and by tools/flip_rate.sh.
 #
 # Every wait is bounded, and xvfb_cleanup (run it from an EXIT trap) stops
 # whatever these functions started, so a stuck game never hangs a script.
 #
-#   xvfb_start                 start Xvfb at $XVFB_SCREEN (default 640x400x16);
-#                              sets DISPLAY
+#   xvfb_start [--tcp|--abstract] [--wm]
+#                              start Xvfb at $XVFB_SCREEN (default
+#                              640x400x16) and wait until it answers; sets
+#                              DISPLAY. The server picks a free display
+#                              number itself; --tcp: it listens on TCP, at
+#                              the first free display from 100, and DISPLAY
+#                              names it by address; --abstract: a number no
+#                              server uses in the abstract socket space, for
+#                              a chroot or testbed that shares it with its
+#                              host but not /tmp; --wm: then xvfb_wm_start
 #   xvfb_wm_start              start openbox on it and wait until it manages
 #   game_start DIR CMD...      start CMD in DIR (game output to GAME_LOG)
 #   game_start_apart DIR CMD...  the same, standard output to GAME_LOG and
@@ -59,24 +65,36 @@ xvfb_need_tools() {
     fi
 }
 
+# shellcheck disable=SC2120 # every option may be left out
 xvfb_start() {
+    local mode=own wm=0 number="" listen=(-nolisten tcp) _
+    while [ $# -gt 0 ]; do
+        case $1 in
+            --tcp | --abstract) mode=${1#--} ;;
+            --wm) wm=1 ;;
+            *) echo "xvfb_start: unknown option $1" >&2; return 2 ;;
+        esac
+        shift
+    done
     XVFB_WORK=$(mktemp -d)
     GAME_LOG=$XVFB_WORK/game.log
+    case $mode in
+        tcp) number=$(xvfb_free_tcp_display); listen=(-listen tcp) ;;
+        abstract) number=$(xvfb_free_abstract_display) ;;
+    esac
     # -noreset: by default the server resets itself when its last client
     # leaves, as the xdpyinfo below does, and a game that connects during
     # that reset is told "x11 not available".
     # -displayfd lets the server pick a free display number and report it,
-    # so parallel runs never fight over one. XVFB_DISPLAY names one instead,
-    # for callers that know better (a chroot cannot see the host's locks).
-    if [ -n "${XVFB_DISPLAY:-}" ]; then
-        echo "$XVFB_DISPLAY" >"$XVFB_WORK/display"
-        Xvfb ":$XVFB_DISPLAY" -screen 0 "$XVFB_SCREEN" -nolisten tcp -noreset >"$XVFB_WORK/xvfb.log" 2>&1 &
+    # so parallel runs never fight over one.
+    if [ -n "$number" ]; then
+        echo "$number" >"$XVFB_WORK/display"
+        Xvfb ":$number" -screen 0 "$XVFB_SCREEN" "${listen[@]}" -noreset >"$XVFB_WORK/xvfb.log" 2>&1 &
     else
-        Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp -noreset \
+        Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" "${listen[@]}" -noreset \
             3>"$XVFB_WORK/display" >"$XVFB_WORK/xvfb.log" 2>&1 &
     fi
     XVFB_PID=$!
-    local _
     for _ in $(seq 100); do
         [ -s "$XVFB_WORK/display" ] && break
         kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -88,6 +106,8 @@ xvfb_start() {
         return 1
     fi
     DISPLAY=":$(head -n 1 "$XVFB_WORK/display")"
+    # By address, Xlib connects over TCP.
+    [ "$mode" != tcp ] || DISPLAY=127.0.0.1$DISPLAY
     export DISPLAY
     # The server names its display before it has loaded its keymap; on a
     # busy machine that can take seconds, and a game started meanwhile
@@ -103,6 +123,32 @@ xvfb_start() {
         return 1
     fi
     echo "Xvfb on $DISPLAY ($XVFB_SCREEN)"
+    [ "$wm" = 0 ] || xvfb_wm_start
+}
+
+# The first display from 100 whose lock no live server holds: a lock whose
+# server is gone (one killed by a check) is stale, and the server takes it
+# over.
+xvfb_free_tcp_display() {
+    local number holder
+    for number in $(seq 100 199); do
+        holder=$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null || true)
+        if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
+            break
+        fi
+    done
+    echo "$number"
+}
+
+# X clients try the abstract socket first, and a chroot or testbed may share
+# those with the host and other systems while its /tmp is its own: a number
+# none of them uses, from a random start so that two systems rarely race.
+xvfb_free_abstract_display() {
+    local used n
+    used=$(grep -ao '@/tmp/\.X11-unix/X[0-9]*' /proc/net/unix | sed 's/.*X//' | sort -u || true)
+    n=$((10 + RANDOM % 80))
+    while printf '%s\n' "$used" | grep -qx "$n"; do n=$((n + 1)); done
+    echo "$n"
 }
 
 # A manager has taken over once it names itself on the root window, as
