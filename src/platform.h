@@ -4,6 +4,7 @@
 // file and the core's own headers.
 #pragma once
 #include <SDL.h>
+#include <cstddef>
 
 // The screen every target opens: the game draws for 640x400 at 16 bits, and
 // the target scales that to whatever it shows it on.
@@ -37,6 +38,22 @@ unsigned PollPads();
 // size under the game (the window's size, the scaling filter). Touches
 // nothing of the game's state.
 void TendScreen();
+
+// The game's files, read-only: the images under GFX/. The desktop opens
+// them with the system's calls, the page hands over the files it fetched.
+// The core decides what it reads; a target only says what a file is.
+struct GameFile {
+    int handle;     // the target's own
+    int regular;    // 0 for a folder, a device or a FIFO, which are never read
+    long long size; // in bytes, when it was opened
+};
+// Opens a file for reading, without waiting on it (a FIFO with no writer
+// would block the open for ever). 1, or 0 with the reason in SDL_GetError().
+int OpenGameFile(const char* path, GameFile* file);
+// Reads up to count bytes at the file's position: how many, 0 at its end,
+// or -1 with the reason in SDL_GetError().
+long ReadGameFile(const GameFile* file, void* out, size_t count);
+void CloseGameFile(const GameFile* file);
 
 // --- Provided by the core, for StartUp and ShutDown ------------------------
 
