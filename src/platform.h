@@ -22,9 +22,9 @@ constexpr const char* screenFailure = "Unable to set 640x400 video";
 // code after printing why it cannot go on, or startUpClosed. Called by the
 // target's main, the tests and the tools.
 int StartUp();
-// Releases every image and font and quits SDL; safe after a partial
-// start-up. Called by the same, once the loop has ended.
-void ShutDown();
+// Stops whatever the target started beside SDL (the desktop's display
+// watches), for ShutDown; safe after a partial start-up and more than once.
+void StopTarget();
 // Whether a close request (SIGTERM, Ctrl+C, the window's close) is waiting,
 // left waiting. SDL makes one of a signal only when its queue is read, which
 // nothing does while the images load: FinishStartUp asks before each one.
@@ -35,9 +35,14 @@ int CloseRequestWaiting();
 // presses. 0 where every controller comes as events or not at all.
 unsigned PollPads();
 // Between frames, from the loop: the target follows a screen that changed
-// size under the game (the window's size, the scaling filter). Touches
-// nothing of the game's state.
+// size under the game (the window's size, the scaling filter), setting the
+// mode again as its start-up does. Touches nothing else of the game's
+// state.
 void TendScreen();
+// The part of a controller a numbered button is in the layout the target's
+// platform knows by position (padLayoutController, app/input.h), 0 for
+// none.
+unsigned ControllerButtonPart(int button);
 
 // The game's files, read-only: the images under GFX/. The desktop opens
 // them with the system's calls, the page hands over the files it fetched.
@@ -55,8 +60,10 @@ int OpenGameFile(const char* path, GameFile* file);
 long ReadGameFile(const GameFile* file, void* out, size_t count);
 void CloseGameFile(const GameFile* file);
 
-// --- Provided by the core, for StartUp and ShutDown ------------------------
+// --- Provided by the core, for the targets ----------------------------------
 
+// Prints "Unable to init SDL: <SDL's error>" and returns 1.
+int SdlInitFailed();
 // Sets the video mode and the caption; assets.screen is the result, null on
 // failure (ScreenFailed then says why).
 SDL_Surface* OpenGameScreen();
@@ -73,3 +80,7 @@ constexpr int startUpClosed = -1;
 int FinishStartUp();
 // Frees what FinishStartUp loaded; safe after a partial load.
 void FreeAssets();
+// Stops the target (StopTarget), releases every image and font and quits
+// SDL; safe after a partial start-up. Called by the target's main, the
+// tests and the tools, once the loop has ended.
+void ShutDown();
