@@ -1,5 +1,5 @@
 #include "gfx/grey_key.h"
-#include "gfx/png_chunks.h"
+#include "gfx/png_format.h"
 
 #include <algorithm>
 

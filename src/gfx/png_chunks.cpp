@@ -1,5 +1,6 @@
 #include "gfx/png_chunks.h"
 #include "gfx/grey_key.h"
+#include "gfx/png_format.h"
 
 #include <SDL.h>
 #include <zlib.h>

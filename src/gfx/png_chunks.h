@@ -18,12 +18,6 @@
 constexpr png_uint_32 maxImageSide = 4096;
 constexpr unsigned long maxImagePixels = 1UL << 20;
 
-// A bit depth the format has, whatever the colour type.
-inline bool ValidDepth(unsigned depth)
-{
-    return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-}
-
 // What the decoders are given: the file with only the chunks the game's
 // images use, and the colour key that stands for a grey image's tRNS chunk.
 struct KeptChunks {
