@@ -84,3 +84,13 @@ void FreeAssets();
 // SDL; safe after a partial start-up. Called by the target's main, the
 // tests and the tools, once the loop has ended.
 void ShutDown();
+
+// --- Provided by the core in its own headers, for a target's main ---------
+//
+// The loop (app/main_loop.h): MainLoop for a main that may block,
+// MainLoopStep for one pass at a time, MsUntilFrameDue for when the next
+// frame may be drawn (with ClockTicks, app/clock.h), SetPaused, and
+// PressPadParts for a controller's presses. The controllers
+// (app/input.h): SetPad for a pad read whole, SetPadLayout and
+// PadPartOfButton for the layout a device is opened in. Nothing else of
+// the core's state is a target's to touch.
