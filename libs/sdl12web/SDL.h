@@ -5,6 +5,10 @@
 // write the very pixels SDL2's blitters write for the same formats (which
 // sdl12-compat draws with on the desktop), the screen shown in the page's
 // canvas, the page's keys, ticks and errors.
+//
+// This header and SDL_image.h are the subset of SDL 1.2 the core (src/)
+// and support/ may use on every target: the SdlSubset test compiles them
+// against these headers on the desktop too.
 #pragma once
 #include <cstddef>
 #include <cstdint>

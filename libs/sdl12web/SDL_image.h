@@ -1,5 +1,6 @@
 // SDL_image 1.2's calls the game makes, for the web build: PNG only,
-// decoded by libpng as SDL_image 1.2 decodes it.
+// decoded by libpng as SDL_image 1.2 decodes it. Like SDL.h, the subset the
+// core may use.
 #pragma once
 #include "SDL.h"
 

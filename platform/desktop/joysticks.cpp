@@ -29,6 +29,38 @@
 // The devices opened in the controller layout, which are polled.
 static SDL_Joystick* polledPads[maxPads];
 
+// Where SDL 2's controller layout puts the parts (its button numbers, which
+// sdl12-compat passes on as SDL 1.2's). A poll reads the first
+// controllerButtons buttons.
+constexpr int controllerSouth = 0;
+constexpr int controllerEast = 1;
+constexpr int controllerBack = 4;
+constexpr int controllerStart = 6;
+constexpr int controllerDpadLeft = 13;
+constexpr int controllerDpadRight = 14;
+constexpr int controllerButtons = 15;
+static_assert(controllerDpadRight < controllerButtons, "a part beyond the buttons a poll reads");
+
+unsigned ControllerButtonPart(int button)
+{
+    switch (button) {
+    case controllerSouth:
+        return padSouth;
+    case controllerEast:
+        return padEast;
+    case controllerBack:
+        return padBack;
+    case controllerStart:
+        return padStart;
+    case controllerDpadLeft:
+        return padDpadLeft;
+    case controllerDpadRight:
+        return padDpadRight;
+    default:
+        return 0;
+    }
+}
+
 static const char* const layoutSetting = "SDL12COMPAT_USE_GAME_CONTROLLERS";
 
 static int StartWithLayout(const char* useControllers)
@@ -37,10 +69,14 @@ static int StartWithLayout(const char* useControllers)
     return SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
 }
 
+// The layout every device is opened in, as the game's inputs have it.
+static PadLayout openedLayout = padLayoutPlain;
+
 static void SetLayouts(PadLayout layout)
 {
-    for (PadLayout& padLayout : padLayouts)
-        padLayout = layout;
+    openedLayout = layout;
+    for (int pad = 0; pad < maxPads; pad++)
+        SetPadLayout(pad, layout);
 }
 
 void StartJoysticks()
@@ -74,7 +110,7 @@ void StartJoysticks()
     }
     for (int i = 0; i < SDL_NumJoysticks(); i++) {
         SDL_Joystick* joystick = SDL_JoystickOpen(i);
-        if (i < maxPads && padLayouts[i] == padLayoutController)
+        if (i < maxPads && openedLayout == padLayoutController)
             polledPads[i] = joystick;
     }
 }
@@ -91,7 +127,7 @@ unsigned PollPads()
             SDL_JoystickUpdate();
         updated = 1;
         unsigned parts = 0;
-        for (int button = 0; button < padControllerButtons; button++)
+        for (int button = 0; button < controllerButtons; button++)
             if (SDL_JoystickGetButton(joystick, button) != 0)
                 parts |= PadPartOfButton(padLayoutController, button);
         pressed |= SetPad(i, parts, SDL_JoystickGetAxis(joystick, 0));

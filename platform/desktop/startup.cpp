@@ -8,7 +8,6 @@
 #include "desktop/stderr_hold.h"
 #include "desktop/wayland_watch.h"
 #include "desktop/x_errors.h"
-#include "game/state.h"
 #include "platform.h"
 
 #include <cstdio>
@@ -24,17 +23,10 @@ static void AtExit()
     SDL_Quit();
 }
 
-void ShutDown()
+void StopTarget()
 {
-    // A line start-up printed is out before SDL tears down what may be a
-    // broken connection.
-    fflush(stdout);
     StopWaylandWatch();
     StopDisplayWatch();
-    FreeAssets();
-    // The video surface belongs to SDL, which frees it on quitting.
-    assets.screen = nullptr;
-    SDL_Quit();
 }
 
 int CloseRequestWaiting()
@@ -90,6 +82,22 @@ static int WaylandUnreachable()
     return !WaylandSocketPath(getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"), path, sizeof path);
 }
 
+// The video mode, at start-up and whenever it is set again: the GL
+// libraries SDL may try write their own failures, which are held back, and
+// an X error meanwhile is a mode that cannot be set, not a lost display.
+// 1, or 0 after the line saying why.
+static int SetGameMode()
+{
+    HoldStandardError();
+    const SDL_Surface* screen = OpenGameScreen();
+    ReleaseStandardError(screen != nullptr);
+    if (screen != nullptr)
+        return 1;
+    SilenceWaylandWatch();
+    ScreenFailed();
+    return 0;
+}
+
 // A screen that changed size: without a window manager nobody else fits
 // the window to it; with one, the window follows but the filter stays the
 // one chosen for the old size until the mode is set again.
@@ -99,9 +107,7 @@ void TendScreen()
     int height = 0;
     if (!TakeScreenChange(&width, &height))
         return;
-    if (ChooseScaleMethodFor(width, height) && OpenGameScreen() == nullptr) {
-        ScreenFailed();
-        fflush(stdout);
+    if (ChooseScaleMethodFor(width, height) && !SetGameMode()) {
         ShutDown();
         exit(1);
     }
@@ -157,9 +163,8 @@ int StartUp()
     if (!initialised) {
         SilenceWaylandWatch();
         if (driverChosen)
-            printf("Unable to init SDL: %s\n", SDL_GetError());
-        else
-            PrintNoDisplay();
+            return SdlInitFailed();
+        PrintNoDisplay();
         return 1;
     }
     static int atExitSet = 0;
@@ -174,13 +179,8 @@ int StartUp()
     }
     ChooseScaleMethod();
     ChooseWaylandRenderer();
-    HoldStandardError();
-    const SDL_Surface* screen = OpenGameScreen();
-    ReleaseStandardError(screen != nullptr);
-    if (screen == nullptr) {
-        SilenceWaylandWatch();
-        return ScreenFailed();
-    }
+    if (!SetGameMode())
+        return 1;
     FillBareScreen();
     StartDisplayWatch();
     // Controllers are optional: whatever becomes of them, the game goes on.

@@ -5,7 +5,6 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
-#include "game/state.h"
 #include "platform.h"
 
 #include <SDL.h>
@@ -36,7 +35,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int BrickfallFrame()
 {
     while (SDL_PollEvent(nullptr))
         MainLoopStep();
-    if (ClockTicks() - game.lastTicks < minimumFrameMs)
+    if (MsUntilFrameDue(ClockTicks()) > 0)
         return 1;
     LoopResult result = MainLoopStep();
     if (result == LoopDrewFrame || result == LoopQuit)

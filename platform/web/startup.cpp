@@ -1,17 +1,11 @@
 // The browser's start-up and shut-down: SDL (the SDL 1.2 layer of
 // libs/sdl12web), the screen, and the images and fonts every target loads.
-#include "game/state.h"
 #include "platform.h"
 
 #include <SDL.h>
-#include <cstdio>
 
-void ShutDown()
-{
-    FreeAssets();
-    assets.screen = nullptr;
-    SDL_Quit();
-}
+// Nothing runs beside SDL in a page.
+void StopTarget() {}
 
 // A page is closed by the browser, which ends everything at once.
 int CloseRequestWaiting()
@@ -19,8 +13,13 @@ int CloseRequestWaiting()
     return 0;
 }
 
-// The page hands the game its controllers itself (BrickfallPad).
+// The page hands the game its controllers itself (BrickfallPad), whole.
 unsigned PollPads()
+{
+    return 0;
+}
+
+unsigned ControllerButtonPart(int)
 {
     return 0;
 }
@@ -30,10 +29,8 @@ void TendScreen() {}
 
 int StartUp()
 {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
-        printf("Unable to init SDL: %s\n", SDL_GetError());
-        return 1;
-    }
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
+        return SdlInitFailed();
     if (OpenGameScreen() == nullptr)
         return ScreenFailed();
     return FinishStartUp();

@@ -86,6 +86,12 @@ SDL_Surface* OpenGameScreen()
     return assets.screen;
 }
 
+int SdlInitFailed()
+{
+    printf("Unable to init SDL: %s\n", SDL_GetError());
+    return 1;
+}
+
 int ScreenFailed()
 {
     printf("%s: %s\n", screenFailure, SDL_GetError());
@@ -134,4 +140,16 @@ void FreeAssets()
     FreeImage(&assets.backgroundImage);
     FreeImage(&assets.brickLayer);
     FreeImage(&assets.wallImage);
+}
+
+void ShutDown()
+{
+    // A line start-up printed is out before SDL tears down what may be a
+    // broken connection.
+    fflush(stdout);
+    StopTarget();
+    FreeAssets();
+    // The video surface belongs to SDL, which frees it on quitting.
+    assets.screen = nullptr;
+    SDL_Quit();
 }

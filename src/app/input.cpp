@@ -1,37 +1,25 @@
 #include "app/input.h"
+#include "platform.h"
 
-// Where SDL 2's controller layout puts the parts (its button numbers, which
-// sdl12-compat passes on as SDL 1.2's).
-constexpr int controllerSouth = 0;
-constexpr int controllerEast = 1;
-constexpr int controllerBack = 4;
-constexpr int controllerStart = 6;
-constexpr int controllerDpadLeft = 13;
-constexpr int controllerDpadRight = 14;
-static_assert(controllerDpadRight < padControllerButtons, "a part beyond the buttons a poll reads");
+// Where nearly every pad puts its main buttons, known or not.
+constexpr int plainSouth = 0;
+constexpr int plainEast = 1;
 
 unsigned PadPartOfButton(PadLayout layout, int button)
 {
-    // The controller layout's south and east are the plain fallback's
-    // buttons 0 and 1 too.
-    if (button == controllerSouth)
+    if (layout == padLayoutController)
+        return ControllerButtonPart(button);
+    if (button == plainSouth)
         return padSouth;
-    if (button == controllerEast)
+    if (button == plainEast)
         return padEast;
-    if (layout != padLayoutController)
-        return 0;
-    switch (button) {
-    case controllerBack:
-        return padBack;
-    case controllerStart:
-        return padStart;
-    case controllerDpadLeft:
-        return padDpadLeft;
-    case controllerDpadRight:
-        return padDpadRight;
-    default:
-        return 0;
-    }
+    return 0;
+}
+
+void SetPadLayout(int pad, PadLayout layout)
+{
+    if (pad >= 0 && pad < maxPads)
+        padLayouts[pad] = layout;
 }
 
 static unsigned Held(const PadInput& pad)

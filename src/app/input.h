@@ -27,13 +27,12 @@ constexpr unsigned padEscapeParts = padEast | padBack;
 // where nearly every pad puts its main buttons, stick and D-pad.
 enum PadLayout {
     padLayoutPlain = 0,
-    padLayoutController = 1, // SDL 2's controller layout, as sdl12-compat presents it
+    padLayoutController = 1, // the platform's own, known by position (SDL 2's on the desktop)
 };
 
-// The part a numbered button is in a layout, 0 for none. Every part of
-// the controller layout is among its first padControllerButtons buttons.
+// The part a numbered button is in a layout, 0 for none: the target knows
+// the controller layout's numbers (ControllerButtonPart, platform.h).
 unsigned PadPartOfButton(PadLayout layout, int button);
-constexpr int padControllerButtons = 15;
 
 // The stick steers only beyond a third of the way out, so one at rest, which
 // seldom reads exactly 0, never moves the bat.
@@ -48,9 +47,10 @@ struct PadInput {
     int stickX = 0;       // -32768 (left) to 32767
 };
 extern PadInput pads[maxPads];
-// Each device's layout, set by start-up as it opens them; not part of the
-// world's reset.
+// Each device's layout, set by start-up as it opens them (SetPadLayout);
+// not part of the world's reset.
 extern PadLayout padLayouts[maxPads];
+void SetPadLayout(int pad, PadLayout layout);
 
 // The game's held inputs this frame, keyboard and controllers together: both
 // directions may be held at once, as with both arrow keys.

@@ -36,6 +36,12 @@ float FrameDeltaFromMs(int32_t ms)
     return ExtToFloat(ExtMul(ExtFromInt(ms), ExtFromDouble(0.1)));
 }
 
+Uint32 MsUntilFrameDue(Uint32 now)
+{
+    const Uint32 since = now - game.lastTicks;
+    return since < minimumFrameMs ? minimumFrameMs - since : 0;
+}
+
 Uint32 PlayedFrameMs(Uint32 elapsedMs)
 {
     return elapsedMs > stallMs ? stallPlayedAsMs : elapsedMs;
@@ -150,8 +156,8 @@ void RunFrame()
         game.batX += ExtToInt(batStep);
 
     Uint32 now = ClockTicks();
-    while (now - game.lastTicks < minimumFrameMs) {
-        ClockDelay(minimumFrameMs - (now - game.lastTicks));
+    for (Uint32 wait = MsUntilFrameDue(now); wait > 0; wait = MsUntilFrameDue(now)) {
+        ClockDelay(wait);
         now = ClockTicks();
     }
     playedFrameMs = PlayedFrameMs(now - game.lastTicks);

@@ -25,6 +25,11 @@ void SetPaused(int paused);
 // motion is truncated to whole pixels per frame.
 constexpr Uint32 minimumFrameMs = 10;
 
+// Milliseconds from now until the next frame may be drawn, the frame's
+// floor after the last one: 0 once it is due. A target that cannot wait in
+// RunFrame (the page) draws only then.
+Uint32 MsUntilFrameDue(Uint32 now);
+
 // Milliseconds to game time units (10 ms), as the frame stores it.
 float FrameDeltaFromMs(int32_t ms);
 

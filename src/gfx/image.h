@@ -1,9 +1,8 @@
-// Loading the game's PNG images. Every file is walked through a buffer, and
-// what the game's images use of it is checked by libpng from its signature
-// to IEND before SDL_image decodes it, so a damaged file is refused at once
-// instead of being handed to a decoder that can spin on it for ever
-// (SDL_image 1.2 does not tell libpng about a short read, and libpng then
-// re-reads a stale chunk header endlessly).
+// Loading the game's PNG images. Every file is walked through a buffer
+// (png_chunks.h), and what the game's images use of it is checked by libpng
+// from its signature to IEND (png_check.h) before SDL_image decodes it, so
+// a damaged file is refused at once instead of being handed to a decoder
+// that can spin on it for ever.
 #pragma once
 #include <SDL.h>
 #include <cstddef>
