@@ -27,6 +27,10 @@ cache=$web_cache
 jobs=${BRICKFALL_WEB_JOBS:-2}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
+# One build of the cache at a time: CI's clang-tidy and web stages both
+# call this script, and on a fresh machine both would fill the same folder.
+exec 9>"$cache/.lock"
+flock 9
 
 # apt of our own: the machine's archive of its release, as a source
 # archive. Only the release's own suite: a security or updates archive may
