@@ -3,11 +3,9 @@
 // watched page, the page's clock under the check's hand, and the picture
 // read back as the game's pixels. Needs puppeteer-core on NODE_PATH.
 import fs from "node:fs";
-import path from "node:path";
-import { createRequire } from "node:module";
+import { launchBrowser as launch, closeBrowser } from "../../scripts/browser.mjs";
 
-const require = createRequire(import.meta.url);
-const puppeteer = require("puppeteer-core");
+export { closeBrowser };
 
 let failureCount = 0;
 export function report(ok, what, detail = "") {
@@ -16,19 +14,9 @@ export function report(ok, what, detail = "") {
 }
 export const failures = () => failureCount;
 
-// Headless Chromium in a profile of its own under dir; the caller closes it
-// and removes browser.profileDir.
-export async function launchBrowser(chromium, dir, prefix) {
-  const userDataDir = fs.mkdtempSync(path.join(dir, prefix));
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"],
-  });
-  browser.profileDir = userDataDir;
-  return browser;
+// Headless Chromium in a profile of its own under dir; closeBrowser ends it.
+export function launchBrowser(chromium, dir, prefix) {
+  return launch(chromium, { dir, prefix });
 }
 
 // A new page whose console errors, page errors and (given the site's
