@@ -3,7 +3,7 @@
 #   checks/web_check.sh [--levels N] [OUT_DIR]
 #   checks/web_check.sh --help
 # builds the site (./build.sh web) and the native frame grabber and
-# autopilot (in build-web-native/), then
+# autopilot (in its own folder, below), then
 #   - in node: shoot_frames in WebAssembly writes PNGs byte-identical to the
 #     native ones, and the autopilot's replay matches the first N levels of
 #     tests/replay_levels.inc (default 2; 10 is the whole game, some minutes);
@@ -16,14 +16,20 @@
 #     every failure and its retry, installable, offline, an update taken
 #     whole, the first frame over a slow network, and screenshots
 #     page-*.png); then checks/lib/web_pad_check.mjs, a scripted gamepad.
-# OUT_DIR (default build-web/check) keeps the frames and the screenshots.
+# OUT_DIR (default check/ in the web build folder) keeps the frames and the screenshots.
+# BRICKFALL_WEB_BUILD (default build-web) and BRICKFALL_WEB_NATIVE_BUILD
+# (default build-web-native) name the two build folders, so that two work
+# trees, or two checks, need not share them; the site is built by
+# ./build.sh web in the default one and by the same steps in any other.
 set -euo pipefail
 # shellcheck source=../scripts/lib.sh
 . "$(dirname "$0")/../scripts/lib.sh"
 cd "$lib_root"
 
 levels=2
-out=build-web/check
+web_build=${BRICKFALL_WEB_BUILD:-build-web}
+native_build=${BRICKFALL_WEB_NATIVE_BUILD:-build-web-native}
+out=$web_build/check
 while [ $# -gt 0 ]; do
     case $1 in
         --levels) [ $# -ge 2 ] || usage_from_header 2; levels=$2; shift 2 ;;
@@ -59,11 +65,24 @@ fi
 
 mkdir -p "$(dirname "$out")"
 echo "web_check: building the site"
-./build.sh web >"$out.build.log" 2>&1 || { tail -n 40 "$out.build.log" >&2; exit 1; }
+build_site() {
+    if [ "$web_build" = build-web ]; then
+        ./build.sh web
+        return
+    fi
+    # build.sh web's steps, in another folder: its installs first.
+    install_missing emscripten nodejs dpkg-dev chromium gzip brotli || return 1
+    local deps
+    export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+    deps=$(libs/sdl12web/build_deps.sh) &&
+        emcmake cmake -S . -B "$web_build" -DCMAKE_BUILD_TYPE=Release -DBRICKFALL_WEB_DEPS="$deps" &&
+        cmake --build "$web_build" -j 2
+}
+build_site >"$out.build.log" 2>&1 || { tail -n 40 "$out.build.log" >&2; exit 1; }
 echo "web_check: building the native tools"
 {
-    cmake -S . -B build-web-native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRICKFALL_TESTS=OFF &&
-        cmake --build build-web-native -j 2 --target shoot_frames autopilot
+    cmake -S . -B "$native_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRICKFALL_TESTS=OFF &&
+        cmake --build "$native_build" -j 2 --target shoot_frames autopilot
 } >"$out.native.log" 2>&1 || { tail -n 40 "$out.native.log" >&2; exit 1; }
 
 rm -rf "$out"
@@ -72,8 +91,8 @@ export SDL_VIDEODRIVER=dummy NODE_PATH=/usr/share/nodejs
 node_run() { node --no-experimental-fetch "$@"; }
 
 status=0
-build-web-native/tools/shoot_frames "$out/native" >/dev/null
-node_run build-web/node/shoot_frames.js "$out/wasm" >/dev/null
+"$native_build"/tools/shoot_frames "$out/native" >/dev/null
+node_run "$web_build"/node/shoot_frames.js "$out/wasm" >/dev/null
 count=0
 for frame in "$out"/native/*.png; do
     count=$((count + 1))
@@ -89,7 +108,7 @@ fi
 [ "$status" = 0 ] && echo "ok   shoot_frames in wasm: $count frames byte-identical to native"
 
 start=$SECONDS
-node_run build-web/node/autopilot.js --runs 1 --levels "$levels" --table 2>/dev/null |
+node_run "$web_build"/node/autopilot.js --runs 1 --levels "$levels" --table 2>/dev/null |
     grep '^ *{ [0-9]' >"$out/replay.txt" || true
 grep '^ *{ [0-9]' tests/replay_levels.inc | sed -n "1,${levels}p" >"$out/replay_expected.txt"
 if [ -s "$out/replay.txt" ] && diff -u "$out/replay_expected.txt" "$out/replay.txt"; then
@@ -111,7 +130,7 @@ fi
 # the page's checks make more copies beside it (an old and a new build,
 # damaged files).
 mkdir -p "$out/www"
-cp -r build-web/site "$out/www/play"
+cp -r "$web_build"/site "$out/www/play"
 if ! serve_site "$out/server.log" "$out/www"; then
     echo "web_check: the web server did not start" >&2
     cat "$out/server.log" >&2

@@ -10,13 +10,8 @@
 // game time is worked out from the frames' spacing by the loop's rule (a gap
 // over 250 ms is a stall, played as 16 ms) and given as a share of the real
 // time. Needs puppeteer-core on NODE_PATH.
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { createRequire } from "node:module";
+import { launchBrowser, closeBrowser } from "../scripts/browser.mjs";
 
-const require = createRequire(import.meta.url);
-const puppeteer = require("puppeteer-core");
 const [url, chromium, runs = "3", gameTime] = process.argv.slice(2);
 
 async function firstFrame(browser, throttled) {
@@ -31,18 +26,14 @@ async function firstFrame(browser, throttled) {
 }
 
 async function withProfile(work) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "brickfall-first-frame-"));
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run"] });
+  const browser = await launchBrowser(chromium, { prefix: "brickfall-first-frame-" });
   try {
     // A browser's first page pays for starting its own parts.
     const blank = await browser.newPage();
     await blank.goto("about:blank");
     return await work(browser);
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await closeBrowser(browser);
   }
 }
 

@@ -1,34 +1,68 @@
-// What the web checks share (web_page_check.mjs, web_pad_check.mjs): one
-// line per check and the count of failures, the browser they run in, a
-// watched page, the page's clock under the check's hand, and the picture
-// read back as the game's pixels. Needs puppeteer-core on NODE_PATH.
+// What the web checks share (web_page_check.mjs, web_pad_check.mjs): named
+// checks and their runner, the browser they run in, a watched page, the
+// page's clock under the check's hand, and the picture read back as the
+// game's pixels. Needs puppeteer-core on NODE_PATH.
 import fs from "node:fs";
-import path from "node:path";
-import { createRequire } from "node:module";
+import { launchBrowser as launch, closeBrowser } from "../../scripts/browser.mjs";
 
-const require = createRequire(import.meta.url);
-const puppeteer = require("puppeteer-core");
+export { closeBrowser };
 
+// One line per finding; a named check fails if any of its findings did.
 let failureCount = 0;
 export function report(ok, what, detail = "") {
   console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
   if (!ok) failureCount++;
 }
-export const failures = () => failureCount;
 
-// Headless Chromium in a profile of its own under dir; the caller closes it
-// and removes browser.profileDir.
-export async function launchBrowser(chromium, dir, prefix) {
-  const userDataDir = fs.mkdtempSync(path.join(dir, prefix));
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"],
-  });
-  browser.profileDir = userDataDir;
-  return browser;
+// Named checks, run in the order given, each on its own: one that throws or
+// hangs is reported under its name and the next one runs. A check gets a
+// helper t whose t.page(...) opens a watched page (openWatchedPage's
+// arguments) that is closed when the check ends, and, unless opened with
+// { quiet: true }, whose console errors, page errors and outside requests
+// fail the check.
+const checks = [];
+export function check(name, fn, { timeout = 240000 } = {}) {
+  checks.push({ name, fn, timeout });
+}
+
+export async function runChecks(browser) {
+  const failed = [];
+  for (const c of checks) {
+    const before = failureCount;
+    const pages = [];
+    const t = {
+      name: c.name,
+      async page(viewport, { context = browser, origin = null, quiet = false } = {}) {
+        const watched = await openWatchedPage(context, viewport, origin);
+        pages.push({ ...watched, quiet });
+        return watched;
+      },
+    };
+    let timer;
+    try {
+      await Promise.race([c.fn(t), new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`no end after ${c.timeout / 1000} s`)), c.timeout);
+      })]);
+    } catch (e) {
+      report(false, `${c.name}: ran to its end`, e.stack || String(e));
+    } finally {
+      clearTimeout(timer);
+    }
+    for (const p of pages) {
+      if (!p.quiet) report(p.problems.length === 0, `${c.name}: no console error, page error or outside request`,
+                           p.problems.join("; "));
+      await p.page.close().catch(() => {});
+    }
+    if (failureCount > before) failed.push(c.name);
+  }
+  console.log(`${checks.length - failed.length} passed, ${failed.length} failed`);
+  for (const name of failed) console.log(`FAILED: ${name}`);
+  return failed.length;
+}
+
+// Headless Chromium in a profile of its own under dir; closeBrowser ends it.
+export function launchBrowser(chromium, dir, prefix) {
+  return launch(chromium, { dir, prefix });
 }
 
 // A new page whose console errors, page errors and (given the site's

@@ -5,11 +5,11 @@
 //   node web_pad_check.mjs URL CHROMIUM NATIVE_FRAMES OUT_DIR
 // NATIVE_FRAMES holds the native shoot_frames PNGs (menu_first.png,
 // play_new_game.png). Needs puppeteer-core on NODE_PATH. Prints one line per
-// check; exits 1 if any failed.
+// finding and a summary of the named checks; exits 1 if any failed.
 import fs from "node:fs";
 import path from "node:path";
-import { report, failures, launchBrowser, openWatchedPage, manualClock, steps as stepsOf, canvasPixels, pngPixels,
-         differingPixels, batCentre } from "./web_lib.mjs";
+import { report, check, runChecks, launchBrowser, closeBrowser, manualClock, steps as stepsOf, canvasPixels,
+         pngPixels, differingPixels, batCentre } from "./web_lib.mjs";
 
 const [url, chromium, nativeFrames, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -44,9 +44,12 @@ const scriptedPad = () => {
 
 const browser = await launchBrowser(chromium, outDir, "profile-pad-");
 const title = (p) => p.slice(0, 640 * 4 * 100); // the menu's title, which does not wave
+const STANDARD_ID = "Scripted Pad (STANDARD GAMEPAD Vendor: 1234 Product: 5678)";
 
-try {
-  const { page, problems } = await openWatchedPage(browser, { width: 1280, height: 800 });
+// The page on the manual clock with the scripted pad, 40 frames into its
+// menu, and what drives it.
+async function padPage(t) {
+  const { page } = await t.page({ width: 1280, height: 800 });
   await page.evaluateOnNewDocument(manualClock);
   await page.evaluateOnNewDocument(scriptedPad);
   await page.goto(url, { waitUntil: "load" });
@@ -60,87 +63,96 @@ try {
     await pad("press", button, false);
     await steps(1);
   };
-
   await steps(40);
-  const nameBefore = await page.evaluate(() => window.brickfallPadName());
-  report(nameBefore === null, "no controller is named before one is seen", String(nameBefore));
+  return { page, steps, pad, tap };
+}
 
-  // A "standard" pad, shown with its south button down: the new game's
-  // first frame is the one Enter gives.
-  await pad("plug", "Scripted Pad (STANDARD GAMEPAD Vendor: 1234 Product: 5678)", "standard");
-  await pad("press", 0, true);
-  await steps(1);
-  let diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "play_new_game.png")));
+// A "standard" pad, shown with its south button down: the new game's first
+// frame is the one Enter gives.
+async function startWithSouth(p) {
+  await p.pad("plug", STANDARD_ID, "standard");
+  await p.pad("press", 0, true);
+  await p.steps(1);
+  const diff = differingPixels(await canvasPixels(p.page),
+                               await pngPixels(p.page, path.join(nativeFrames, "play_new_game.png")));
+  await p.steps(1);
+  await p.pad("press", 0, false);
+  await p.steps(1);
+  return diff;
+}
+
+check("a standard pad: named once seen, its south button starts the game", async (t) => {
+  const p = await padPage(t);
+  const nameBefore = await p.page.evaluate(() => window.brickfallPadName());
+  report(nameBefore === null, "no controller is named before one is seen", String(nameBefore));
+  const diff = await startWithSouth(p);
   report(diff === 0, "the south button starts the game: the frame equals the native one after Enter",
          `${diff} pixels differ`);
-  const named = await page.evaluate(() => ({ name: window.brickfallPadName(), events: window.__padEvents }));
-  report(named.name === "Scripted Pad" && named.events.length === 1 &&
-         named.events[0].id === "Scripted Pad (STANDARD GAMEPAD Vendor: 1234 Product: 5678)",
+  const named = await p.page.evaluate(() => ({ name: window.brickfallPadName(), events: window.__padEvents }));
+  report(named.name === "Scripted Pad" && named.events.length === 1 && named.events[0].id === STANDARD_ID,
          "brickfallPadName names the controller and brickfall-pad told its id once", JSON.stringify(named));
-  await steps(1);
-  await pad("press", 0, false);
-  await steps(1);
-  await tap(0); // the ready panel
-  await steps(1);
+});
 
+check("a standard pad steers: the D-pad, the stick and its dead zone, and lets go when pulled out", async (t) => {
+  const p = await padPage(t);
+  await startWithSouth(p);
+  await p.tap(0); // the ready panel
+  await p.steps(1);
   const moved = async (hold, release, frames = 5) => {
-    const before = batCentre(await canvasPixels(page));
+    const before = batCentre(await canvasPixels(p.page));
     await hold();
-    await steps(frames);
+    await p.steps(frames);
     await release();
-    await steps(1);
-    return batCentre(await canvasPixels(page)) - before;
+    await p.steps(1);
+    return batCentre(await canvasPixels(p.page)) - before;
   };
-  let d = await moved(() => pad("press", 15, true), () => pad("press", 15, false));
+  let d = await moved(() => p.pad("press", 15, true), () => p.pad("press", 15, false));
   report(d >= 30 && d <= 50, "the D-pad's right moves the bat 8 pixels a frame", `${d.toFixed(1)} pixels`);
-  d = await moved(() => pad("press", 14, true), () => pad("press", 14, false));
+  d = await moved(() => p.pad("press", 14, true), () => p.pad("press", 14, false));
   report(d <= -30 && d >= -50, "the D-pad's left moves it back", `${d.toFixed(1)} pixels`);
-  d = await moved(() => pad("axis", 0, 0.25), () => pad("axis", 0, 0));
+  d = await moved(() => p.pad("axis", 0, 0.25), () => p.pad("axis", 0, 0));
   report(d === 0, "a stick a quarter of the way out (inside the dead zone) does not", `${d.toFixed(1)} pixels`);
-  d = await moved(() => pad("axis", 0, 1), () => pad("axis", 0, 0));
+  d = await moved(() => p.pad("axis", 0, 1), () => p.pad("axis", 0, 0));
   report(d >= 30 && d <= 50, "the stick all the way right moves it", `${d.toFixed(1)} pixels`);
 
   // Pulled out while steering: the bat stops.
-  await pad("press", 14, true);
-  await steps(2);
-  await pad("unplug");
-  await steps(1);
-  const stopped = batCentre(await canvasPixels(page));
-  await steps(4);
-  d = batCentre(await canvasPixels(page)) - stopped;
+  await p.pad("press", 14, true);
+  await p.steps(2);
+  await p.pad("unplug");
+  await p.steps(1);
+  const stopped = batCentre(await canvasPixels(p.page));
+  await p.steps(4);
+  d = batCentre(await canvasPixels(p.page)) - stopped;
   report(d === 0, "a pad pulled out while steering lets go", `${d.toFixed(1)} pixels in 4 frames`);
+});
 
-  // Plugged in again: the east button goes back to the menu.
-  await pad("plug", "Scripted Pad (STANDARD GAMEPAD Vendor: 1234 Product: 5678)", "standard");
-  await steps(1);
-  await tap(1);
-  await steps(1);
-  const menu = title(await pngPixels(page, path.join(nativeFrames, "menu_first.png")));
-  diff = differingPixels(title(await canvasPixels(page)), menu);
+check("the east button returns to the menu; an unmapped pad plays with button 0", async (t) => {
+  const p = await padPage(t);
+  await startWithSouth(p);
+  await p.tap(1);
+  await p.steps(1);
+  const menu = title(await pngPixels(p.page, path.join(nativeFrames, "menu_first.png")));
+  const diff = differingPixels(title(await canvasPixels(p.page)), menu);
   report(diff === 0, "the east button returns to the menu", `${diff} pixels of the title differ`);
 
   // A pad the browser cannot map: button 0 is taken, Start's place in the
   // standard mapping (9) is not.
-  await pad("unplug");
-  await steps(1);
-  await pad("plug", "045e-1234-Plain Stick", "");
-  await steps(1);
-  await tap(9);
-  const stillMenu = differingPixels(title(await canvasPixels(page)), menu) === 0;
-  await tap(0);
-  const left = differingPixels(title(await canvasPixels(page)), menu) !== 0;
-  const events = await page.evaluate(() => window.__padEvents.map((e) => e.name));
+  await p.pad("unplug");
+  await p.steps(1);
+  await p.pad("plug", "045e-1234-Plain Stick", "");
+  await p.steps(1);
+  await p.tap(9);
+  const stillMenu = differingPixels(title(await canvasPixels(p.page)), menu) === 0;
+  await p.tap(0);
+  const left = differingPixels(title(await canvasPixels(p.page)), menu) !== 0;
+  const events = await p.page.evaluate(() => window.__padEvents.map((e) => e.name));
   report(stillMenu && left, "an unmapped pad starts the game with button 0 and nothing with button 9",
          `menu after 9: ${stillMenu}, left it after 0: ${left}`);
   report(events.length === 2 && events[1] === "Plain Stick", "a second controller is told too, by its own name",
          JSON.stringify(events));
-  await page.screenshot({ path: path.join(outDir, "page-pad.png") });
-  report(problems.length === 0, "no console error or page error (controller)", problems.join("; "));
-  await page.close();
-} catch (e) {
-  report(false, "the controller check ran to its end", e.stack || String(e));
-} finally {
-  await browser.close();
-  fs.rmSync(browser.profileDir, { recursive: true, force: true });
-}
-process.exit(failures() ? 1 : 0);
+  await p.page.screenshot({ path: path.join(outDir, "page-pad.png") });
+});
+
+const failed = await runChecks(browser);
+await closeBrowser(browser);
+process.exit(failed ? 1 : 0);

@@ -5,11 +5,13 @@
 // more copies of it there (an old and a new build, damaged files).
 // NATIVE_FRAMES holds the native shoot_frames PNGs (menu_first.png,
 // play_new_game.png); OUT_DIR receives the screenshots. Needs puppeteer-core
-// on NODE_PATH. Prints one line per check; exits 1 if any failed.
+// on NODE_PATH. Prints one line per finding and a summary of the named checks; exits 1 if any
+// failed.
 import fs from "node:fs";
 import path from "node:path";
+import zlib from "node:zlib";
 import { execFileSync } from "node:child_process";
-import { report, failures, launchBrowser, openWatchedPage, manualClock, steps, waitFor, canvasPixels, pngPixels,
+import { report, check, runChecks, launchBrowser, closeBrowser, manualClock, steps, waitFor, canvasPixels, pngPixels,
          differingPixels, batCentre } from "./web_lib.mjs";
 
 const [base, chromium, nativeFrames, outDir, wwwArg] = process.argv.slice(2);
@@ -24,427 +26,425 @@ const origin = new URL(base).origin;
 
 const browser = await launchBrowser(chromium, outDir, "profile-");
 // Every page is watched: console errors, page errors and any request that
-// leaves the site.
-const openPage = (viewport, context = browser) => openWatchedPage(context, viewport, origin);
+// leaves the site fail its check, unless it is opened quiet (a page shown a
+// broken site, whose console rightly says so).
+const openPage = (t, viewport, context = browser, quiet = false) => t.page(viewport, { context, origin, quiet });
 
-try {
-  // ---- the picture, the keys, Escape twice, the restart: frame by frame.
-  {
-    const { page, problems } = await openPage({ width: 1280, height: 800 });
-    await page.evaluateOnNewDocument(manualClock);
-    await page.goto(url, { waitUntil: "load" });
-    await waitFor(page, () => window.brickfall && (window.brickfall.ready || window.brickfall.error), 30000);
-    await steps(page, 40);
-    const frames = await page.evaluate(() => window.brickfall.frames);
-    report(frames === 40, "the page draws a frame on each display refresh", `${frames} of 40`);
-    let diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "menu_first.png")));
-    report(diff === 0, "the menu's 40th frame equals the native one", `${diff} pixels differ`);
-    await page.keyboard.press("Enter");
-    await steps(page, 1);
-    diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "play_new_game.png")));
-    report(diff === 0, "the frame after Enter equals the native one", `${diff} pixels differ`);
-    const focusNote = await page.$eval("#status", (e) => e.textContent);
-    report(focusNote === "", "a key press gives the game the keys and the focus message goes", focusNote);
+// ---- the picture, the keys, Escape twice, the restart: frame by frame.
+check("frame by frame: the picture, the keys, Escape twice, the restart", async (t) => {
+  const { page, problems } = await openPage(t, { width: 1280, height: 800 });
+  await page.evaluateOnNewDocument(manualClock);
+  await page.goto(url, { waitUntil: "load" });
+  await waitFor(page, () => window.brickfall && (window.brickfall.ready || window.brickfall.error), 30000);
+  await steps(page, 40);
+  const frames = await page.evaluate(() => window.brickfall.frames);
+  report(frames === 40, "the page draws a frame on each display refresh", `${frames} of 40`);
+  let diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "menu_first.png")));
+  report(diff === 0, "the menu's 40th frame equals the native one", `${diff} pixels differ`);
+  await page.keyboard.press("Enter");
+  await steps(page, 1);
+  diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "play_new_game.png")));
+  report(diff === 0, "the frame after Enter equals the native one", `${diff} pixels differ`);
+  const focusNote = await page.$eval("#status", (e) => e.textContent);
+  report(focusNote === "", "a key press gives the game the keys and the focus message goes", focusNote);
 
-    await steps(page, 1);
-    await page.keyboard.press("Enter"); // the ready panel
-    await steps(page, 2);
-    const before = batCentre(await canvasPixels(page));
-    await page.keyboard.down("ArrowRight");
-    await steps(page, 5);
-    await page.keyboard.up("ArrowRight");
-    await steps(page, 1);
-    const after = batCentre(await canvasPixels(page));
-    report(after - before >= 30 && after - before <= 50, "a held Right moves the bat 8 pixels a frame",
-           `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
+  await steps(page, 1);
+  await page.keyboard.press("Enter"); // the ready panel
+  await steps(page, 2);
+  const before = batCentre(await canvasPixels(page));
+  await page.keyboard.down("ArrowRight");
+  await steps(page, 5);
+  await page.keyboard.up("ArrowRight");
+  await steps(page, 1);
+  const after = batCentre(await canvasPixels(page));
+  report(after - before >= 30 && after - before <= 50, "a held Right moves the bat 8 pixels a frame",
+         `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
 
-    const scrolled = await page.evaluate(() => window.scrollY + document.scrollingElement.scrollTop);
-    report(scrolled === 0, "the arrows do not scroll the page");
+  const scrolled = await page.evaluate(() => window.scrollY + document.scrollingElement.scrollTop);
+  report(scrolled === 0, "the arrows do not scroll the page");
 
-    await page.keyboard.press("Escape");
-    await steps(page, 2);
-    const menu = await pngPixels(page, path.join(nativeFrames, "menu_first.png"));
-    const title = (p) => p.slice(0, 640 * 4 * 100); // the title, which does not wave
-    report(differingPixels(title(await canvasPixels(page)), title(menu)) === 0, "Escape in a game returns to the menu");
-    await page.keyboard.press("Escape");
-    await steps(page, 2);
-    const ended = await page.evaluate(() => ({ ended: window.brickfall.ended,
-      text: document.getElementById("ended").hidden ? "" : document.getElementById("ended").textContent }));
-    report(ended.ended && /Press Enter, click or tap to play again/.test(ended.text),
-           "Escape in the menu ends the game and the page says how to restart", ended.text);
-    // Held long enough to repeat: the Enter that restarts is not the new
-    // menu's too.
-    await page.keyboard.down("Enter");
-    await waitFor(page, () => window.brickfall.ready && window.__clock.waiting() > 0, 30000);
-    await page.keyboard.down("Enter"); // a repeat
-    await page.keyboard.up("Enter");
+  await page.keyboard.press("Escape");
+  await steps(page, 2);
+  const menu = await pngPixels(page, path.join(nativeFrames, "menu_first.png"));
+  const title = (p) => p.slice(0, 640 * 4 * 100); // the title, which does not wave
+  report(differingPixels(title(await canvasPixels(page)), title(menu)) === 0, "Escape in a game returns to the menu");
+  await page.keyboard.press("Escape");
+  await steps(page, 2);
+  const ended = await page.evaluate(() => ({ ended: window.brickfall.ended,
+    text: document.getElementById("ended").hidden ? "" : document.getElementById("ended").textContent }));
+  report(ended.ended && /Press Enter, click or tap to play again/.test(ended.text),
+         "Escape in the menu ends the game and the page says how to restart", ended.text);
+  // Held long enough to repeat: the Enter that restarts is not the new
+  // menu's too.
+  await page.keyboard.down("Enter");
+  await waitFor(page, () => window.brickfall.ready && window.__clock.waiting() > 0, 30000);
+  await page.keyboard.down("Enter"); // a repeat
+  await page.keyboard.up("Enter");
+  const framesBefore = await page.evaluate(() => window.brickfall.frames);
+  await steps(page, 40);
+  diff = differingPixels(await canvasPixels(page), menu);
+  const restarted = await page.evaluate(() => ({ starts: window.brickfall.starts, frames: window.brickfall.frames,
+    noteHidden: document.getElementById("ended").hidden }));
+  report(restarted.starts === 2 && restarted.frames === framesBefore + 40 && restarted.noteHidden && diff === 0,
+         "Enter starts the game again, afresh",
+         `start ${restarted.starts}, frames ${framesBefore} then ${restarted.frames}, ${diff} pixels differ from a first menu`);
+  await page.screenshot({ path: path.join(outDir, "page-restarted.png") });
+  await page.keyboard.press("Enter");
+  await steps(page, 1);
+  diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "play_new_game.png")));
+  report(diff === 0, "the game started again takes the next Enter, as the first did", `${diff} pixels differ`);
+  await page.close();
+});
+
+// ---- real time: the first frame, a hidden page, the screenshot.
+check("real time: the first frame, a hidden page", async (t) => {
+  const { page, problems } = await openPage(t, { width: 1280, height: 800 });
+  const loadStart = Date.now();
+  await page.goto(url, { waitUntil: "load" });
+  await waitFor(page, () => window.brickfall && window.brickfall.frames > 0, 30000);
+  report(true, "the first frame is drawn", `${Date.now() - loadStart} ms after the page was asked for`);
+  await page.mouse.click(640, 400); // focus
+  await page.keyboard.press("Enter");
+  await new Promise((r) => setTimeout(r, 200));
+  await page.keyboard.press("Enter"); // play starts; the ball goes up
+  await new Promise((r) => setTimeout(r, 100));
+  const hud = (p) => p.slice(640 * 4 * 290, 640 * 4 * 340).filter((_, i) => (i / 4) % 640 < 140);
+  const livesBefore = hud(await canvasPixels(page));
+  const other = await browser.newPage();
+  await other.goto("about:blank");
+  await other.bringToFront();
+  const hidden = await page.evaluate(() => document.visibilityState);
+  const framesHidden = await page.evaluate(() => window.brickfall.frames);
+  await new Promise((r) => setTimeout(r, 10000));
+  const framesWhileHidden = (await page.evaluate(() => window.brickfall.frames)) - framesHidden;
+  await page.bringToFront();
+  await other.close();
+  await new Promise((r) => setTimeout(r, 150));
+  const livesAfter = hud(await canvasPixels(page));
+  report(hidden === "hidden", "another tab in front hides the page", hidden);
+  report(differingPixels(livesBefore, livesAfter) === 0,
+         "a page hidden for 10 s loses no life", `${framesWhileHidden} frames drawn while hidden`);
+  await page.screenshot({ path: path.join(outDir, "page-1280x800.png") });
+  const box = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height, sw: document.documentElement.scrollWidth,
+             sh: document.documentElement.scrollHeight }; });
+  report(Math.abs(box.w / box.h - 1.6) < 0.01 && box.h >= 720 && box.sw <= 1280 && box.sh <= 800,
+         "at 1280x800 the picture fills the window beside the help, 16:10, without scroll bars", JSON.stringify(box));
+  await page.close();
+});
+
+// ---- a phone: touch to steer, a tap for Enter.
+check("a phone: touch to steer, a tap for Enter, the pause button", async (t) => {
+  const { page, problems } = await openPage(t, { width: 390, height: 844, hasTouch: true, isMobile: true,
+                                              deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(manualClock);
+  await page.goto(url, { waitUntil: "load" });
+  await waitFor(page, () => window.brickfall && window.brickfall.ready, 30000);
+  await steps(page, 5);
+  const canvasBox = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height }; });
+  const tap = async (x, y) => { await page.touchscreen.touchStart(x, y); await page.touchscreen.touchEnd(); };
+  await tap(canvasBox.x + canvasBox.w / 2, canvasBox.y + canvasBox.h / 3); // Enter: a new game
+  await steps(page, 2);
+  await tap(canvasBox.x + canvasBox.w / 2, canvasBox.y + canvasBox.h / 3); // Enter: play
+  await steps(page, 2);
+  const before = batCentre(await canvasPixels(page));
+  const pad = await page.$eval("#right", (e) => { const r = e.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, visible: !e.hidden }; });
+  await page.touchscreen.touchStart(pad.x, pad.y);
+  await steps(page, 5);
+  await page.touchscreen.touchEnd();
+  await steps(page, 1);
+  const after = batCentre(await canvasPixels(page));
+  report(pad.visible && after - before >= 30 && after - before <= 50, "a finger held on the right half moves the bat",
+         `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
+  const esc = await page.$eval("#escape", (e) => !e.hidden);
+  report(esc, "a touch screen shows the Esc button");
+  const pauseAt = await page.$eval("#pause", (e) => { const r = e.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+  await tap(pauseAt.x, pauseAt.y);
+  const touchPaused = await page.evaluate(() => ({ paused: window.brickfall.paused, frames: window.brickfall.frames,
+    status: document.getElementById("status").textContent }));
+  await steps(page, 10);
+  const stillPaused = await page.evaluate((f) => window.brickfall.frames === f, touchPaused.frames);
+  await tap(canvasBox.x + canvasBox.w / 2, canvasBox.y + canvasBox.h / 2);
+  await steps(page, 3);
+  const touchResumed = await page.evaluate((f) => !window.brickfall.paused && window.brickfall.frames === f + 3,
+                                           touchPaused.frames);
+  report(touchPaused.paused && stillPaused && touchPaused.status === "Paused. Tap the picture to play on." && touchResumed,
+         "the pause button pauses, and a tap on the picture plays on", JSON.stringify(touchPaused));
+  await steps(page, 3);
+  await page.screenshot({ path: path.join(outDir, "page-390x844.png") });
+  const box = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect();
+    return { w: r.width, h: r.height, sw: document.documentElement.scrollWidth,
+             sh: document.documentElement.scrollHeight }; });
+  report(Math.abs(box.w / box.h - 1.6) < 0.01 && box.w >= 380 && box.sw <= 390 && box.sh <= 844,
+         "at 390x844 the picture spans the width, 16:10, without scroll bars", JSON.stringify(box));
+  await page.close();
+});
+
+// ---- the pause: by P, by a lost focus and by a hidden page; each
+// resumed by the player, with no life lost and the ball where it was.
+const lives = (p) => p.filter((_, i) => { const y = Math.floor(i / 4 / 640), x = (i / 4) % 640;
+  return y >= 290 && y < 340 && x < 140; });
+// What changed between two frames, as a box: one frame's step of the
+// ball is a small one.
+const changed = (a, b) => {
+  let x0 = 640, y0 = 400, x1 = -1, y1 = -1;
+  for (let i = 0; i < a.length; i += 4)
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+      const x = (i / 4) % 640, y = Math.floor(i / 4 / 640);
+      x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+    }
+  return x1 < 0 ? { w: 0, h: 0 } : { w: x1 - x0 + 1, h: y1 - y0 + 1 };
+};
+// A game in play on the manual clock, the ball on its way.
+async function playing(t) {
+  const { page } = await openPage(t, { width: 1280, height: 800 });
+  await page.evaluateOnNewDocument(manualClock);
+  await page.goto(url, { waitUntil: "load" });
+  await waitFor(page, () => window.brickfall && window.brickfall.ready, 30000);
+  await steps(page, 3);
+  await page.keyboard.press("Enter"); // a new game
+  await steps(page, 2);
+  await page.keyboard.press("Enter"); // the ready panel: the ball goes
+  await steps(page, 20);
+  return page;
+}
+const pauseWays = [
+  { name: "P", seconds: 3, pause: async (page) => page.keyboard.press("p"),
+    resume: async (page) => page.keyboard.press("p") },
+  { name: "a lost focus", seconds: 3, pause: async (page) => page.evaluate(() => window.dispatchEvent(new Event("blur"))),
+    resume: async (page) => page.keyboard.press("x") },
+  { name: "a hidden page", seconds: 10, pause: async (page) => {
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.hidden, { timeout: 5000 });
+      return other;
+    },
+    resume: async (page, other) => {
+      await page.bringToFront();
+      await other.close();
+      const box = await page.$eval("#picture", (e) => { const r = e.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+      await page.mouse.click(box.x, box.y);
+    } },
+];
+for (const way of pauseWays) {
+  check(`the pause by ${way.name}`, async (t) => {
+    const page = await playing(t);
+    const before = await canvasPixels(page);
     const framesBefore = await page.evaluate(() => window.brickfall.frames);
-    await steps(page, 40);
-    diff = differingPixels(await canvasPixels(page), menu);
-    const restarted = await page.evaluate(() => ({ starts: window.brickfall.starts, frames: window.brickfall.frames,
-      noteHidden: document.getElementById("ended").hidden }));
-    report(restarted.starts === 2 && restarted.frames === framesBefore + 40 && restarted.noteHidden && diff === 0,
-           "Enter starts the game again, afresh",
-           `start ${restarted.starts}, frames ${framesBefore} then ${restarted.frames}, ${diff} pixels differ from a first menu`);
-    await page.screenshot({ path: path.join(outDir, "page-restarted.png") });
-    await page.keyboard.press("Enter");
+    const other = await way.pause(page);
+    const paused = await page.evaluate(() => ({ paused: window.brickfall.paused,
+      button: document.getElementById("pause").getAttribute("aria-pressed"),
+      status: document.getElementById("status").textContent }));
+    await steps(page, way.seconds * 60);
+    const framesPaused = (await page.evaluate(() => window.brickfall.frames)) - framesBefore;
+    await way.resume(page, other);
+    const resumed = await page.evaluate(() => !window.brickfall.paused);
     await steps(page, 1);
-    diff = differingPixels(await canvasPixels(page), await pngPixels(page, path.join(nativeFrames, "play_new_game.png")));
-    report(diff === 0, "the game started again takes the next Enter, as the first did", `${diff} pixels differ`);
-    report(problems.length === 0, "no console error, page error or outside request (frame by frame)", problems.join("; "));
-    await page.close();
-  }
+    const after = await canvasPixels(page);
+    const moved = changed(before, after);
+    report(paused.paused && paused.button === "true" && /^Paused\..*play on\.$/.test(paused.status) && framesPaused === 0 &&
+           resumed && differingPixels(lives(before), lives(after)) === 0 && moved.w <= 40 && moved.h <= 40,
+           `pause by ${way.name}: no frames for ${way.seconds} s, then a key, click or tap plays on, no life lost, the ball one step on`,
+           `${JSON.stringify(paused)}, ${framesPaused} frames while paused, changed ${moved.w}x${moved.h}`);
+  });
+}
 
-  // ---- real time: the first frame, a hidden page, the screenshot.
-  {
-    const { page, problems } = await openPage({ width: 1280, height: 800 });
-    const loadStart = Date.now();
-    await page.goto(url, { waitUntil: "load" });
-    await waitFor(page, () => window.brickfall && window.brickfall.frames > 0, 30000);
-    report(true, "the first frame is drawn", `${Date.now() - loadStart} ms after the page was asked for`);
-    await page.mouse.click(640, 400); // focus
-    await page.keyboard.press("Enter");
-    await new Promise((r) => setTimeout(r, 200));
-    await page.keyboard.press("Enter"); // play starts; the ball goes up
-    await new Promise((r) => setTimeout(r, 100));
-    const hud = (p) => p.slice(640 * 4 * 290, 640 * 4 * 340).filter((_, i) => (i / 4) % 640 < 140);
-    const livesBefore = hud(await canvasPixels(page));
-    const other = await browser.newPage();
-    await other.goto("about:blank");
-    await other.bringToFront();
-    const hidden = await page.evaluate(() => document.visibilityState);
-    const framesHidden = await page.evaluate(() => window.brickfall.frames);
-    await new Promise((r) => setTimeout(r, 10000));
-    const framesWhileHidden = (await page.evaluate(() => window.brickfall.frames)) - framesHidden;
-    await page.bringToFront();
-    await other.close();
-    await new Promise((r) => setTimeout(r, 150));
-    const livesAfter = hud(await canvasPixels(page));
-    report(hidden === "hidden", "another tab in front hides the page", hidden);
-    report(differingPixels(livesBefore, livesAfter) === 0,
-           "a page hidden for 10 s loses no life", `${framesWhileHidden} frames drawn while hidden`);
-    await page.screenshot({ path: path.join(outDir, "page-1280x800.png") });
-    const box = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect();
-      return { x: r.x, y: r.y, w: r.width, h: r.height, sw: document.documentElement.scrollWidth,
-               sh: document.documentElement.scrollHeight }; });
-    report(Math.abs(box.w / box.h - 1.6) < 0.01 && box.h >= 720 && box.sw <= 1280 && box.sh <= 800,
-           "at 1280x800 the picture fills the window beside the help, 16:10, without scroll bars", JSON.stringify(box));
-    report(problems.length === 0, "no console error, page error or outside request (real time)", problems.join("; "));
-    await page.close();
+// ---- back, forward and reload: after each the game is there and plays
+// on, whether the browser kept the page (a hidden page is paused, and a
+// key plays on) or loaded it anew. Back is asked of the blank page, after
+// the call returns, and the check then waits for the game's page: a page
+// the browser kept fires no load event to wait for.
+check("back, forward and reload", async (t) => {
+  const { page, problems } = await openPage(t, { width: 1280, height: 800 });
+  await page.goto(url, { waitUntil: "load" });
+  await waitFor(page, () => window.brickfall && window.brickfall.frames > 5, 30000);
+  const ways = [
+    { name: "away and back", go: async () => {
+        await page.goto("about:blank");
+        await page.evaluate(() => { setTimeout(() => history.back(), 0); });
+      } },
+    { name: "forward and back again", go: async () => {
+        await page.goForward();
+        await page.evaluate(() => { setTimeout(() => history.back(), 0); });
+      } },
+    { name: "reload", go: async () => { await page.reload(); } },
+  ];
+  for (const way of ways) {
+    let detail = "";
+    try {
+      await way.go();
+      await waitFor(page, (u) => location.href === u && window.brickfall && window.brickfall.ready, 30000, url);
+      await page.keyboard.press("x");
+      const frames = await page.evaluate(() => window.brickfall.frames);
+      await waitFor(page, (f) => !window.brickfall.paused && window.brickfall.error === null &&
+                    window.brickfall.frames >= f + 5, 30000, frames);
+    } catch (e) {
+      detail = e.message;
+    }
+    report(detail === "", `${way.name}: the game is there and plays on`, detail);
   }
+  await page.close();
+});
 
-  // ---- a phone: touch to steer, a tap for Enter.
-  {
-    const { page, problems } = await openPage({ width: 390, height: 844, hasTouch: true, isMobile: true,
-                                                deviceScaleFactor: 1 });
+// ---- even pixels: a game pixel is a whole number of device pixels, or
+// smoothed between whole scales; panels and buttons never over the
+// picture; no scroll bars.
+const views = [
+  { width: 1400, height: 900, deviceScaleFactor: 1, whole: true },
+  { width: 1280, height: 800, deviceScaleFactor: 1 },
+  { width: 1366, height: 768, deviceScaleFactor: 1 },
+  { width: 1920, height: 1080, deviceScaleFactor: 1 },
+  { width: 1280, height: 800, deviceScaleFactor: 2 },
+  { width: 1000, height: 700, deviceScaleFactor: 1.25 },
+  { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+  { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+  { width: 160, height: 100, deviceScaleFactor: 1 },
+];
+for (const v of views) {
+  const name = `${v.width}x${v.height}@${v.deviceScaleFactor}`;
+  check(`even pixels at ${name}`, async (t) => {
+    const { page } = await openPage(t, v);
     await page.evaluateOnNewDocument(manualClock);
     await page.goto(url, { waitUntil: "load" });
     await waitFor(page, () => window.brickfall && window.brickfall.ready, 30000);
-    await steps(page, 5);
-    const canvasBox = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect();
-      return { x: r.x, y: r.y, w: r.width, h: r.height }; });
-    const tap = async (x, y) => { await page.touchscreen.touchStart(x, y); await page.touchscreen.touchEnd(); };
-    await tap(canvasBox.x + canvasBox.w / 2, canvasBox.y + canvasBox.h / 3); // Enter: a new game
-    await steps(page, 2);
-    await tap(canvasBox.x + canvasBox.w / 2, canvasBox.y + canvasBox.h / 3); // Enter: play
-    await steps(page, 2);
-    const before = batCentre(await canvasPixels(page));
-    const pad = await page.$eval("#right", (e) => { const r = e.getBoundingClientRect();
-      return { x: r.x + r.width / 2, y: r.y + r.height / 2, visible: !e.hidden }; });
-    await page.touchscreen.touchStart(pad.x, pad.y);
-    await steps(page, 5);
-    await page.touchscreen.touchEnd();
-    await steps(page, 1);
-    const after = batCentre(await canvasPixels(page));
-    report(pad.visible && after - before >= 30 && after - before <= 50, "a finger held on the right half moves the bat",
-           `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
-    const esc = await page.$eval("#escape", (e) => !e.hidden);
-    report(esc, "a touch screen shows the Esc button");
-    const pauseAt = await page.$eval("#pause", (e) => { const r = e.getBoundingClientRect();
-      return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
-    await tap(pauseAt.x, pauseAt.y);
-    const touchPaused = await page.evaluate(() => ({ paused: window.brickfall.paused, frames: window.brickfall.frames,
-      status: document.getElementById("status").textContent }));
-    await steps(page, 10);
-    const stillPaused = await page.evaluate((f) => window.brickfall.frames === f, touchPaused.frames);
-    await tap(canvasBox.x + canvasBox.w / 2, canvasBox.y + canvasBox.h / 2);
-    await steps(page, 3);
-    const touchResumed = await page.evaluate((f) => !window.brickfall.paused && window.brickfall.frames === f + 3,
-                                             touchPaused.frames);
-    report(touchPaused.paused && stillPaused && touchPaused.status === "Paused. Tap the picture to play on." && touchResumed,
-           "the pause button pauses, and a tap on the picture plays on", JSON.stringify(touchPaused));
-    await steps(page, 3);
-    await page.screenshot({ path: path.join(outDir, "page-390x844.png") });
-    const box = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect();
-      return { w: r.width, h: r.height, sw: document.documentElement.scrollWidth,
-               sh: document.documentElement.scrollHeight }; });
-    report(Math.abs(box.w / box.h - 1.6) < 0.01 && box.w >= 380 && box.sw <= 390 && box.sh <= 844,
-           "at 390x844 the picture spans the width, 16:10, without scroll bars", JSON.stringify(box));
-    report(problems.length === 0, "no console error, page error or outside request (touch)", problems.join("; "));
-    await page.close();
-  }
-  // ---- the pause: by P, by a lost focus and by a hidden page; each
-  // resumed by the player, with no life lost and the ball where it was.
-  {
-    const { page, problems } = await openPage({ width: 1280, height: 800 });
-    await page.evaluateOnNewDocument(manualClock);
-    await page.goto(url, { waitUntil: "load" });
-    await waitFor(page, () => window.brickfall && window.brickfall.ready, 30000);
-    await steps(page, 3);
-    await page.keyboard.press("Enter"); // a new game
-    await steps(page, 2);
-    await page.keyboard.press("Enter"); // the ready panel: the ball goes
-    await steps(page, 20);
-    const lives = (p) => p.filter((_, i) => { const y = Math.floor(i / 4 / 640), x = (i / 4) % 640;
-      return y >= 290 && y < 340 && x < 140; });
-    // What changed between two frames, as a box: one frame's step of the
-    // ball is a small one.
-    const changed = (a, b) => {
-      let x0 = 640, y0 = 400, x1 = -1, y1 = -1;
-      for (let i = 0; i < a.length; i += 4)
-        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
-          const x = (i / 4) % 640, y = Math.floor(i / 4 / 640);
-          x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
-        }
-      return x1 < 0 ? { w: 0, h: 0 } : { w: x1 - x0 + 1, h: y1 - y0 + 1 };
-    };
-    const ways = [
-      { name: "P", seconds: 3, pause: async () => page.keyboard.press("p"), resume: async () => page.keyboard.press("p") },
-      { name: "a lost focus", seconds: 3, pause: async () => page.evaluate(() => window.dispatchEvent(new Event("blur"))),
-        resume: async () => page.keyboard.press("x") },
-      { name: "a hidden page", seconds: 10, pause: async () => {
-          const other = await browser.newPage();
-          await other.bringToFront();
-          await page.waitForFunction(() => document.hidden, { timeout: 5000 });
-          return other;
-        },
-        resume: async (other) => {
-          await page.bringToFront();
-          await other.close();
-          const box = await page.$eval("#picture", (e) => { const r = e.getBoundingClientRect();
-            return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
-          await page.mouse.click(box.x, box.y);
-        } },
-    ];
-    for (const way of ways) {
-      const before = await canvasPixels(page);
-      const framesBefore = await page.evaluate(() => window.brickfall.frames);
-      const other = await way.pause();
-      const paused = await page.evaluate(() => ({ paused: window.brickfall.paused,
-        button: document.getElementById("pause").getAttribute("aria-pressed"),
-        status: document.getElementById("status").textContent }));
-      await steps(page, way.seconds * 60);
-      const framesPaused = (await page.evaluate(() => window.brickfall.frames)) - framesBefore;
-      await way.resume(other);
-      const resumed = await page.evaluate(() => !window.brickfall.paused);
-      await steps(page, 1);
-      const after = await canvasPixels(page);
-      const moved = changed(before, after);
-      report(paused.paused && paused.button === "true" && /^Paused\..*play on\.$/.test(paused.status) && framesPaused === 0 &&
-             resumed && differingPixels(lives(before), lives(after)) === 0 && moved.w <= 40 && moved.h <= 40,
-             `pause by ${way.name}: no frames for ${way.seconds} s, then a key, click or tap plays on, no life lost, the ball one step on`,
-             `${JSON.stringify(paused)}, ${framesPaused} frames while paused, changed ${moved.w}x${moved.h}`);
-      await steps(page, 5);
-    }
-    report(problems.length === 0, "no console error, page error or outside request (pause)", problems.join("; "));
-    await page.close();
-  }
-
-  // ---- back, forward and reload: after each the game is there and plays
-  // on, whether the browser kept the page (a hidden page is paused, and a
-  // key plays on) or loaded it anew. Back is asked of the blank page, after
-  // the call returns, and the check then waits for the game's page: a page
-  // the browser kept fires no load event to wait for.
-  {
-    const { page, problems } = await openPage({ width: 1280, height: 800 });
-    await page.goto(url, { waitUntil: "load" });
-    await waitFor(page, () => window.brickfall && window.brickfall.frames > 5, 30000);
-    const ways = [
-      { name: "away and back", go: async () => {
-          await page.goto("about:blank");
-          await page.evaluate(() => { setTimeout(() => history.back(), 0); });
-        } },
-      { name: "forward and back again", go: async () => {
-          await page.goForward();
-          await page.evaluate(() => { setTimeout(() => history.back(), 0); });
-        } },
-      { name: "reload", go: async () => { await page.reload(); } },
-    ];
-    for (const way of ways) {
-      let detail = "";
-      try {
-        await way.go();
-        await waitFor(page, (u) => location.href === u && window.brickfall && window.brickfall.ready, 30000, url);
-        await page.keyboard.press("x");
-        const frames = await page.evaluate(() => window.brickfall.frames);
-        await waitFor(page, (f) => !window.brickfall.paused && window.brickfall.error === null &&
-                      window.brickfall.frames >= f + 5, 30000, frames);
-      } catch (e) {
-        detail = e.message;
+    await steps(page, 40);
+    const got = await page.evaluate(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+      const pic = box(document.getElementById("picture"));
+      const over = [];
+      for (const e of document.querySelectorAll("button, .pad, #help, #status")) {
+        if (e.offsetParent === null) continue;
+        const b = box(e);
+        if (b.w && b.h && b.x < pic.x + pic.w - 0.5 && b.x + b.w > pic.x + 0.5 && b.y < pic.y + pic.h - 0.5 && b.y + b.h > pic.y + 0.5)
+          over.push(e.id || e.className);
       }
-      report(detail === "", `${way.name}: the game is there and plays on`, detail);
-    }
-    report(problems.length === 0, "no console error, page error or outside request (back, forward, reload)",
-           problems.join("; "));
-    await page.close();
-  }
-
-  // ---- even pixels: a game pixel is a whole number of device pixels, or
-  // smoothed between whole scales; panels and buttons never over the
-  // picture; no scroll bars.
-  {
-    const views = [
-      { width: 1400, height: 900, deviceScaleFactor: 1, whole: true },
-      { width: 1280, height: 800, deviceScaleFactor: 1 },
-      { width: 1366, height: 768, deviceScaleFactor: 1 },
-      { width: 1920, height: 1080, deviceScaleFactor: 1 },
-      { width: 1280, height: 800, deviceScaleFactor: 2 },
-      { width: 1000, height: 700, deviceScaleFactor: 1.25 },
-      { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
-      { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
-      { width: 160, height: 100, deviceScaleFactor: 1 },
-    ];
-    for (const v of views) {
-      const { page, problems } = await openPage(v);
-      await page.evaluateOnNewDocument(manualClock);
-      await page.goto(url, { waitUntil: "load" });
-      await waitFor(page, () => window.brickfall && window.brickfall.ready, 30000);
-      await steps(page, 40);
-      const got = await page.evaluate(() => {
-        const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
-        const pic = box(document.getElementById("picture"));
-        const over = [];
-        for (const e of document.querySelectorAll("button, .pad, #help, #status")) {
-          if (e.offsetParent === null) continue;
-          const b = box(e);
-          if (b.w && b.h && b.x < pic.x + pic.w - 0.5 && b.x + b.w > pic.x + 0.5 && b.y < pic.y + pic.h - 0.5 && b.y + b.h > pic.y + 0.5)
-            over.push(e.id || e.className);
+      return { layout: window.brickfall.layout, pic, over, sw: document.documentElement.scrollWidth,
+               sh: document.documentElement.scrollHeight };
+    });
+    const L = got.layout;
+    const column = L.deviceWidth / 640;  // device pixels a game column
+    const evenColumns = L.mode === "whole" ? L.deviceWidth === 640 * L.prescale && Number.isInteger(column) :
+      Math.ceil(column) - Math.floor(column) <= 1;
+    const onDevicePixels = Number.isInteger(Math.round(L.x * L.ratio * 1000) / 1000) &&
+                           Number.isInteger(Math.round(L.y * L.ratio * 1000) / 1000);
+    report(evenColumns && onDevicePixels && L.deviceWidth * 5 === L.deviceHeight * 8 && (v.whole ? L.mode === "whole" : true) &&
+           got.over.length === 0 && got.sw <= v.width && got.sh <= v.height,
+           `at ${name} the picture is ${L.mode === "whole" ? "whole device pixels a game pixel" : "smoothed between whole scales"}, 16:10, nothing over it, no scroll bars`,
+           `${L.mode} x${L.prescale}, ${L.deviceWidth}x${L.deviceHeight} device pixels at ${L.x},${L.y}` +
+           (got.over.length ? `; over it: ${got.over.join(", ")}` : ""));
+    if (L.mode === "whole") {
+      // A known frame, the menu's 40th, against the screenshot: every
+      // device pixel is its game pixel's colour.
+      const shot = await page.screenshot({ clip: { x: L.x, y: L.y, width: L.width, height: L.height }, encoding: "base64" });
+      const canvas = await canvasPixels(page);
+      const shown = await page.evaluate(async (b64) => {
+        const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+        const c = document.createElement("canvas");
+        c.width = bitmap.width;
+        c.height = bitmap.height;
+        c.getContext("2d").drawImage(bitmap, 0, 0);
+        return { w: c.width, h: c.height, data: Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data) };
+      }, shot);
+      let wrong = 0;
+      const k = shown.w / 640;
+      for (let y = 0; y < shown.h; y++)
+        for (let x = 0; x < shown.w; x++) {
+          const i = (y * shown.w + x) * 4, j = (Math.floor(y / k) * 640 + Math.floor(x / k)) * 4;
+          if (Math.abs(shown.data[i] - canvas[j]) > 2 || Math.abs(shown.data[i + 1] - canvas[j + 1]) > 2 ||
+              Math.abs(shown.data[i + 2] - canvas[j + 2]) > 2) wrong++;
         }
-        return { layout: window.brickfall.layout, pic, over, sw: document.documentElement.scrollWidth,
-                 sh: document.documentElement.scrollHeight };
-      });
-      const L = got.layout;
-      const name = `${v.width}x${v.height}@${v.deviceScaleFactor}`;
-      const column = L.deviceWidth / 640;  // device pixels a game column
-      const evenColumns = L.mode === "whole" ? L.deviceWidth === 640 * L.prescale && Number.isInteger(column) :
-        Math.ceil(column) - Math.floor(column) <= 1;
-      const onDevicePixels = Number.isInteger(Math.round(L.x * L.ratio * 1000) / 1000) &&
-                             Number.isInteger(Math.round(L.y * L.ratio * 1000) / 1000);
-      report(evenColumns && onDevicePixels && L.deviceWidth * 5 === L.deviceHeight * 8 && (v.whole ? L.mode === "whole" : true) &&
-             got.over.length === 0 && got.sw <= v.width && got.sh <= v.height,
-             `at ${name} the picture is ${L.mode === "whole" ? "whole device pixels a game pixel" : "smoothed between whole scales"}, 16:10, nothing over it, no scroll bars`,
-             `${L.mode} x${L.prescale}, ${L.deviceWidth}x${L.deviceHeight} device pixels at ${L.x},${L.y}` +
-             (got.over.length ? `; over it: ${got.over.join(", ")}` : ""));
-      if (L.mode === "whole") {
-        // A known frame, the menu's 40th, against the screenshot: every
-        // device pixel is its game pixel's colour.
-        const shot = await page.screenshot({ clip: { x: L.x, y: L.y, width: L.width, height: L.height }, encoding: "base64" });
-        const canvas = await canvasPixels(page);
-        const shown = await page.evaluate(async (b64) => {
-          const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
-          const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-          const c = document.createElement("canvas");
-          c.width = bitmap.width;
-          c.height = bitmap.height;
-          c.getContext("2d").drawImage(bitmap, 0, 0);
-          return { w: c.width, h: c.height, data: Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data) };
-        }, shot);
-        let wrong = 0;
-        const k = shown.w / 640;
-        for (let y = 0; y < shown.h; y++)
-          for (let x = 0; x < shown.w; x++) {
-            const i = (y * shown.w + x) * 4, j = (Math.floor(y / k) * 640 + Math.floor(x / k)) * 4;
-            if (Math.abs(shown.data[i] - canvas[j]) > 2 || Math.abs(shown.data[i + 1] - canvas[j + 1]) > 2 ||
-                Math.abs(shown.data[i + 2] - canvas[j + 2]) > 2) wrong++;
-          }
-        report(shown.w === L.deviceWidth && Number.isInteger(k) && wrong === 0,
-               `at ${name} every game column and row is exactly ${k} device pixels on the screen`,
-               `${shown.w}x${shown.h} shot, ${wrong} pixels off`);
-      }
-      if (v.width === 1366 || (v.width === 390 && v.hasTouch) || (v.width === 844 && v.hasTouch) || v.width === 1920)
-        await page.screenshot({ path: path.join(outDir, `page-${v.width}x${v.height}-scaled.png`) });
-      report(problems.length === 0, `no console error, page error or outside request (${name})`, problems.join("; "));
-      await page.close();
+      report(shown.w === L.deviceWidth && Number.isInteger(k) && wrong === 0,
+             `at ${name} every game column and row is exactly ${k} device pixels on the screen`,
+             `${shown.w}x${shown.h} shot, ${wrong} pixels off`);
     }
+    if (v.width === 1366 || (v.width === 390 && v.hasTouch) || (v.width === 844 && v.hasTouch) || v.width === 1920)
+      await page.screenshot({ path: path.join(outDir, `page-${v.width}x${v.height}-scaled.png`) });
+  });
+}
+
+// ---- the help: keys on a desktop, taps on a phone, a controller's
+// buttons once one is seen; the tab keeps the page's title.
+check("the help on a desktop, with a controller, and through 60 resizes", async (t) => {
+  const { page, problems } = await openPage(t, { width: 1280, height: 800 });
+  await page.goto(url, { waitUntil: "load" });
+  await waitFor(page, () => window.brickfall && window.brickfall.frames > 0, 30000);
+  const desk = await page.evaluate(() => ({ help: document.getElementById("help").textContent, title: document.title }));
+  report(/←.*→ steer/.test(desk.help) && /Enter start and serve/.test(desk.help) && /Esc menu/.test(desk.help) &&
+         /P pause/.test(desk.help) && /F11 full screen/.test(desk.help) && !/[Tt]ap/.test(desk.help),
+         "a desktop's help names the keys", desk.help);
+  report(desk.title === "Brickfall", "the tab keeps the page's own title once the game runs", desk.title);
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent("brickfall-pad", { detail: { id: "Test Pad (Vendor: 1234)" } })));
+  const withPad = await page.$eval("#help", (e) => e.textContent);
+  report(/Controller: Test Pad\./.test(withPad) && /D-pad stick steer/.test(withPad) && /A Start start and serve/.test(withPad) &&
+         /B Back menu/.test(withPad), "a controller seen: the help names it and its buttons", withPad);
+  // 60 resizes in about 3.4 s: the frames go on, and the picture ends
+  // where the last size puts it.
+  const framesBefore = await page.evaluate(() => window.brickfall.frames);
+  for (let i = 0; i < 60; i++) {
+    await page.setViewport({ width: 700 + (i % 7) * 90, height: 450 + (i % 5) * 80 });
+    await new Promise((r) => setTimeout(r, 56));
   }
+  await page.setViewport({ width: 1400, height: 900 });
+  await new Promise((r) => setTimeout(r, 200));
+  const resized = await page.evaluate((f) => ({ frames: window.brickfall.frames - f, layout: window.brickfall.layout }),
+                                      framesBefore);
+  report(resized.frames > 60 && resized.layout.mode === "whole" && resized.layout.deviceWidth === 1280,
+         "60 resizes in 3.4 s: the frames go on and the picture fits the last size",
+         `${resized.frames} frames, ${JSON.stringify(resized.layout)}`);
+});
 
-  // ---- the help: keys on a desktop, taps on a phone, a controller's
-  // buttons once one is seen; the tab keeps the page's title.
-  {
-    const { page, problems } = await openPage({ width: 1280, height: 800 });
-    await page.goto(url, { waitUntil: "load" });
-    await waitFor(page, () => window.brickfall && window.brickfall.frames > 0, 30000);
-    const desk = await page.evaluate(() => ({ help: document.getElementById("help").textContent, title: document.title }));
-    report(/←.*→ steer/.test(desk.help) && /Enter start and serve/.test(desk.help) && /Esc menu/.test(desk.help) &&
-           /P pause/.test(desk.help) && /F11 full screen/.test(desk.help) && !/[Tt]ap/.test(desk.help),
-           "a desktop's help names the keys", desk.help);
-    report(desk.title === "Brickfall", "the tab keeps the page's own title once the game runs", desk.title);
-    await page.evaluate(() => window.dispatchEvent(new CustomEvent("brickfall-pad", { detail: { id: "Test Pad (Vendor: 1234)" } })));
-    const withPad = await page.$eval("#help", (e) => e.textContent);
-    report(/Controller: Test Pad\./.test(withPad) && /D-pad stick steer/.test(withPad) && /A Start start and serve/.test(withPad) &&
-           /B Back menu/.test(withPad), "a controller seen: the help names it and its buttons", withPad);
-    // 60 resizes in about 3.4 s: the frames go on, and the picture ends
-    // where the last size puts it.
-    const framesBefore = await page.evaluate(() => window.brickfall.frames);
-    for (let i = 0; i < 60; i++) {
-      await page.setViewport({ width: 700 + (i % 7) * 90, height: 450 + (i % 5) * 80 });
-      await new Promise((r) => setTimeout(r, 56));
-    }
-    await page.setViewport({ width: 1400, height: 900 });
-    await new Promise((r) => setTimeout(r, 200));
-    const resized = await page.evaluate((f) => ({ frames: window.brickfall.frames - f, layout: window.brickfall.layout }),
-                                        framesBefore);
-    report(resized.frames > 60 && resized.layout.mode === "whole" && resized.layout.deviceWidth === 1280,
-           "60 resizes in 3.4 s: the frames go on and the picture fits the last size",
-           `${resized.frames} frames, ${JSON.stringify(resized.layout)}`);
-    report(problems.length === 0, "no console error, page error or outside request (help)", problems.join("; "));
-    await page.close();
+check("the help on a phone", async (t) => {
+  const phone = await openPage(t, { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+  await phone.page.goto(url, { waitUntil: "load" });
+  await waitFor(phone.page, () => window.brickfall && window.brickfall.frames > 0, 30000);
+  const touch = await phone.page.evaluate(() => ({ help: document.getElementById("help").textContent,
+    status: document.getElementById("status").textContent }));
+  report(/Tap the picture to start and serve\./.test(touch.help) && /Hold ◀ or ▶ to steer\./.test(touch.help) &&
+         /Turn your phone sideways/.test(touch.help) && !/[Kk]ey|Enter|F11|[Cc]lick/.test(touch.help + touch.status),
+         "a phone's help speaks of tapping, not of keys, and suggests turning it sideways", touch.help);
+  await phone.page.close();
+});
 
-    const phone = await openPage({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
-    await phone.page.goto(url, { waitUntil: "load" });
-    await waitFor(phone.page, () => window.brickfall && window.brickfall.frames > 0, 30000);
-    const touch = await phone.page.evaluate(() => ({ help: document.getElementById("help").textContent,
-      status: document.getElementById("status").textContent }));
-    report(/Tap the picture to start and serve\./.test(touch.help) && /Hold ◀ or ▶ to steer\./.test(touch.help) &&
-           /Turn your phone sideways/.test(touch.help) && !/[Kk]ey|Enter|F11|[Cc]lick/.test(touch.help + touch.status),
-           "a phone's help speaks of tapping, not of keys, and suggests turning it sideways", touch.help);
-    await phone.page.close();
-  }
-
-  // ---- failures: each says what went wrong in a sentence, and its retry
-  // fetches the files again and plays.
-  {
-    const cases = [
-      { name: "a missing file", file: "GFX/TAUSTA.png", damage: (f) => fs.rmSync(f),
-        want: /^A file the game needs, GFX\/TAUSTA\.png, is missing from the server\./ },
-      { name: "a truncated image", file: "GFX/TAUSTA.png",
-        damage: (f) => fs.writeFileSync(f, fs.readFileSync(f).subarray(0, 4000)),
-        want: /^The file GFX\/TAUSTA\.png arrived damaged, so Brickfall cannot use it\./ },
-      { name: "a damaged wasm", file: "brickfall.wasm",
-        damage: (f) => {
-          const b = fs.readFileSync(f);
-          b.fill(0x55, 100, 400);
-          fs.writeFileSync(f, b);
-          for (const copy of [".gz", ".br"]) fs.rmSync(f + copy);
-        },
-        want: /^The file brickfall\.wasm arrived damaged, so Brickfall cannot use it\./ },
-      // What a first visit fetches where it can: the wasm's gzip copy. Its
-      // retry asks for the wasm itself.
-      { name: "a truncated copy of the wasm", file: "brickfall.wasm.gz",
-        damage: (f) => fs.writeFileSync(f, fs.readFileSync(f).subarray(0, 20000)),
-        want: /^The file brickfall\.wasm arrived damaged, so Brickfall cannot use it\./ },
-      { name: "a missing script", file: "brickfall.js", damage: (f) => fs.rmSync(f),
-        want: /^The game's script, brickfall\.js, could not be loaded\./ },
-    ];
-    let n = 0;
-    for (const c of cases) {
-      const dir = path.join(www, `broken-${++n}`);
-      fs.rmSync(dir, { recursive: true, force: true });
-      fs.cpSync(path.join(www, "play"), dir, { recursive: true });
-      const good = fs.readFileSync(path.join(dir, c.file));
-      c.damage(path.join(dir, c.file));
-      const context = await browser.createBrowserContext();
-      const { page } = await openPage({ width: 1280, height: 800 }, context);
+// ---- failures: each says what went wrong in a sentence, and its retry
+// fetches the files again and plays.
+const failureCases = [
+  { name: "a missing file", file: "GFX/TAUSTA.png", damage: (f) => fs.rmSync(f),
+    want: /^A file the game needs, GFX\/TAUSTA\.png, is missing from the server\./ },
+  { name: "a truncated image", file: "GFX/TAUSTA.png",
+    damage: (f) => fs.writeFileSync(f, fs.readFileSync(f).subarray(0, 4000)),
+    want: /^The file GFX\/TAUSTA\.png arrived damaged, so Brickfall cannot use it\./ },
+  { name: "a damaged wasm", file: "brickfall.wasm",
+    damage: (f) => {
+      const b = fs.readFileSync(f);
+      b.fill(0x55, 100, 400);
+      fs.writeFileSync(f, b);
+      for (const copy of [".gz", ".br"]) fs.rmSync(f + copy);
+    },
+    want: /^The file brickfall\.wasm arrived damaged, so Brickfall cannot use it\./ },
+  // What a first visit fetches where it can: the wasm's gzip copy. Its
+  // retry asks for the wasm itself.
+  { name: "a truncated copy of the wasm", file: "brickfall.wasm.gz",
+    damage: (f) => fs.writeFileSync(f, fs.readFileSync(f).subarray(0, 20000)),
+    want: /^The file brickfall\.wasm arrived damaged, so Brickfall cannot use it\./ },
+  { name: "a missing script", file: "brickfall.js", damage: (f) => fs.rmSync(f),
+    want: /^The game's script, brickfall\.js, could not be loaded\./ },
+];
+failureCases.forEach((c, i) => {
+  const n = i + 1;
+  check(`a failure: ${c.name}`, async (t) => {
+    const dir = path.join(www, `broken-${n}`);
+    fs.rmSync(dir, { recursive: true, force: true });
+    fs.cpSync(path.join(www, "play"), dir, { recursive: true });
+    const good = fs.readFileSync(path.join(dir, c.file));
+    c.damage(path.join(dir, c.file));
+    const context = await browser.createBrowserContext();
+    try {
+      const { page } = await openPage(t, { width: 1280, height: 800 }, context, true);
       await page.goto(new URL(`broken-${n}/`, base).href, { waitUntil: "load" });
       await waitFor(page, () => window.brickfall && window.brickfall.error !== null, 30000);
       const shown = await page.evaluate(() => ({ text: document.getElementById("ended-text").textContent,
@@ -463,124 +463,134 @@ try {
              !shown.pauseShown && shown.retry === "Try again" && played,
              `${c.name}: a sentence, no focus note or pause button beside it, and Try again fetches anew and plays`,
              `"${shown.text}"${played ? "" : "; the retry did not play"}`);
+    } finally {
       await context.close();
     }
-  }
+  });
+});
 
-  // ---- installable, and a second visit plays with the network gone.
-  {
-    const dir = path.join(www, "offline");
-    fs.rmSync(dir, { recursive: true, force: true });
-    fs.cpSync(path.join(www, "play"), dir, { recursive: true });
-    // The default profile: Chromium installs nothing from an incognito one.
-    const context = browser;
-    const first = await openPage({ width: 1280, height: 800 }, context);
-    const site = new URL("offline/", base).href;
-    await first.page.goto(site, { waitUntil: "load" });
-    await waitFor(first.page, () => window.brickfall && window.brickfall.frames > 0, 30000);
-    await first.page.evaluate(() => navigator.serviceWorker.ready);
-    await waitFor(first.page, () => navigator.serviceWorker.getRegistration().then((r) => r && r.active && r.active.state === "activated"), 30000);
-    const cdp = await first.page.createCDPSession();
-    const installErrors = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors;
-    const manifest = await cdp.send("Page.getAppManifest");
-    report(installErrors.length === 0, "Chromium judges the page installable", JSON.stringify(installErrors));
-    report(/manifest\.webmanifest$/.test(manifest.url) && manifest.errors.length === 0 && /"display": "standalone"/.test(manifest.data),
-           "Chromium sees the manifest", `${manifest.url}, ${manifest.errors.length} errors`);
-    report(first.problems.length === 0, "no console error, page error or outside request (first visit)", first.problems.join("; "));
-    await first.page.close();
+// ---- installable, and a second visit plays with the network gone.
+check("installable, and offline", async (t) => {
+  const dir = path.join(www, "offline");
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.cpSync(path.join(www, "play"), dir, { recursive: true });
+  // The default profile: Chromium installs nothing from an incognito one.
+  const context = browser;
+  const first = await openPage(t, { width: 1280, height: 800 }, context);
+  const site = new URL("offline/", base).href;
+  await first.page.goto(site, { waitUntil: "load" });
+  await waitFor(first.page, () => window.brickfall && window.brickfall.frames > 0, 30000);
+  await first.page.evaluate(() => navigator.serviceWorker.ready);
+  await waitFor(first.page, () => navigator.serviceWorker.getRegistration().then((r) => r && r.active && r.active.state === "activated"), 30000);
+  const cdp = await first.page.createCDPSession();
+  const installErrors = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors;
+  const manifest = await cdp.send("Page.getAppManifest");
+  report(installErrors.length === 0, "Chromium judges the page installable", JSON.stringify(installErrors));
+  report(/manifest\.webmanifest$/.test(manifest.url) && manifest.errors.length === 0 && /"display": "standalone"/.test(manifest.data),
+         "Chromium sees the manifest", `${manifest.url}, ${manifest.errors.length} errors`);
+  await first.page.close();
 
-    fs.renameSync(dir, dir + "-away"); // the server has nothing there now
-    const second = await openPage({ width: 1280, height: 800 }, context);
-    await second.page.setOfflineMode(true);
-    const started = Date.now();
-    await second.page.goto(site, { waitUntil: "load" });
-    let played = false;
-    try {
-      await waitFor(second.page, () => window.brickfall && window.brickfall.frames > 0, 30000);
-      const framesBefore = await second.page.evaluate(() => window.brickfall.frames);
-      await second.page.keyboard.press("Enter");
-      await new Promise((r) => setTimeout(r, 500));
-      played = (await second.page.evaluate(() => window.brickfall.frames)) > framesBefore + 5;
-    } catch (e) {
-      played = false;
-    }
-    await second.page.screenshot({ path: path.join(outDir, "page-offline.png") });
-    report(played, "a second visit with the network off and the files gone plays", `${Date.now() - started} ms to play`);
-    await second.page.close();
-    fs.renameSync(dir + "-away", dir);
-  }
-
-  // ---- an update: a new build served over an old cached one is taken on
-  // the next visit, whole, and never while a game is in progress.
-  {
-    const dir = path.join(www, "update");
-    fs.rmSync(dir, { recursive: true, force: true });
-    fs.cpSync(path.join(www, "play"), dir, { recursive: true });
-    const buildOf = (d) => /const BUILD = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(d, "sw.js"), "utf8"))[1];
-    const oldBuild = buildOf(dir);
-    const context = await browser.createBrowserContext();
-    const site = new URL("update/", base).href;
-    const visit = async () => {
-      const { page } = await openPage({ width: 1280, height: 800 }, context);
-      await page.goto(site, { waitUntil: "load" });
-      await waitFor(page, () => window.brickfall && window.brickfall.frames > 0, 30000);
-      return page;
-    };
-    const seen = (page) => page.evaluate(async () => ({
-      html: new XMLSerializer().serializeToString(document).includes("<!-- the new build -->"),
-      js: window.brickfallNewBuild === true, builds: window.brickfall.builds, starts: window.brickfall.starts,
-      caches: await caches.keys() }));
-    let page = await visit();
-    await waitFor(page, () => navigator.serviceWorker.getRegistration().then((r) => r && r.active && r.active.state === "activated"), 30000);
-    await page.close();
-
-    // The new build: other bytes in the page and the script, its own list.
-    const next = path.join(www, "update-next");
-    fs.rmSync(next, { recursive: true, force: true });
-    fs.cpSync(dir, next, { recursive: true });
-    fs.appendFileSync(path.join(next, "index.html"), "<!-- the new build -->\n");
-    fs.appendFileSync(path.join(next, "brickfall.js"), "\nwindow.brickfallNewBuild = true;\n");
-    execFileSync("cmake", [`-DSITE=${next}`, `-DTEMPLATE=${path.join(webSource, "sw.js.in")}`, "-P",
-                           path.join(webSource, "site_worker.cmake")]);
-    const newBuild = buildOf(next);
-    fs.rmSync(dir, { recursive: true });
-    fs.renameSync(next, dir);
-
-    page = await visit();
-    const during = await seen(page);
-    await waitFor(page, () => navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null), 30000);
-    const framesBefore = await page.evaluate(() => window.brickfall.frames);
+  fs.renameSync(dir, dir + "-away"); // the server has nothing there now
+  const second = await openPage(t, { width: 1280, height: 800 }, context, true);
+  await second.page.setOfflineMode(true);
+  const started = Date.now();
+  await second.page.goto(site, { waitUntil: "load" });
+  let played = false;
+  try {
+    await waitFor(second.page, () => window.brickfall && window.brickfall.frames > 0, 30000);
+    const framesBefore = await second.page.evaluate(() => window.brickfall.frames);
+    await second.page.keyboard.press("Enter");
     await new Promise((r) => setTimeout(r, 500));
-    const still = await page.evaluate((f) => window.brickfall.frames > f + 5 && window.brickfall.starts === 1, framesBefore);
-    report(!during.html && !during.js && during.builds.join() === oldBuild && still,
-           "a new build on the server: the open visit plays on with the old one, whole, while the new one waits",
-           JSON.stringify(during));
-    await page.close();
-
-    page = await visit();
-    const after = await seen(page);
-    report(after.html && after.js && after.builds.join() === newBuild && after.caches.join() === "brickfall-" + newBuild,
-           "the next visit opens on the new build, whole, and the old cache is gone", JSON.stringify(after));
-    await page.close();
-    await context.close();
+    played = (await second.page.evaluate(() => window.brickfall.frames)) > framesBefore + 5;
+  } catch (e) {
+    played = false;
   }
+  await second.page.screenshot({ path: path.join(outDir, "page-offline.png") });
+  report(played, "a second visit with the network off and the files gone plays", `${Date.now() - started} ms to play`);
+  await second.page.close();
+  fs.renameSync(dir + "-away", dir);
+});
 
-  // ---- the first frame over a slow network (400 kbit/s, 400 ms): only
-  // that it comes; the time is reported.
-  {
-    const context = await browser.createBrowserContext();
-    const { page } = await openPage({ width: 1280, height: 800 }, context);
-    await page.emulateNetworkConditions({ download: 400000 / 8, upload: 400000 / 8, latency: 400 });
-    await page.goto(url, { waitUntil: "load", timeout: 180000 });
-    await waitFor(page, () => window.brickfall && window.brickfall.firstFrameMs !== null, 180000);
-    const ms = await page.evaluate(() => window.brickfall.firstFrameMs);
-    report(ms > 0, "the first frame comes over 400 kbit/s with 400 ms latency", `after ${ms.toFixed(0)} ms`);
-    await context.close();
+// ---- an update: a new build served over an old cached one is taken on
+// the next visit, whole, and never while a game is in progress.
+check("an update", async (t) => {
+  const dir = path.join(www, "update");
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.cpSync(path.join(www, "play"), dir, { recursive: true });
+  const buildOf = (d) => /const BUILD = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(d, "sw.js"), "utf8"))[1];
+  const oldBuild = buildOf(dir);
+  const context = await browser.createBrowserContext();
+  const site = new URL("update/", base).href;
+  const visit = async () => {
+    const { page } = await openPage(t, { width: 1280, height: 800 }, context, true);
+    await page.goto(site, { waitUntil: "load" });
+    await waitFor(page, () => window.brickfall && window.brickfall.frames > 0, 30000);
+    return page;
+  };
+  const seen = (page) => page.evaluate(async () => ({
+    html: new XMLSerializer().serializeToString(document).includes("<!-- the new build -->"),
+    js: window.brickfallNewBuild === true, builds: window.brickfall.builds, starts: window.brickfall.starts,
+    caches: await caches.keys() }));
+  let page = await visit();
+  await waitFor(page, () => navigator.serviceWorker.getRegistration().then((r) => r && r.active && r.active.state === "activated"), 30000);
+  await page.close();
+
+  // The new build: other bytes in the page and the script, its own list.
+  const next = path.join(www, "update-next");
+  fs.rmSync(next, { recursive: true, force: true });
+  fs.cpSync(dir, next, { recursive: true });
+  fs.appendFileSync(path.join(next, "index.html"), "<!-- the new build -->\n");
+  fs.appendFileSync(path.join(next, "brickfall.js"), "\nwindow.brickfallNewBuild = true;\n");
+  execFileSync("cmake", [`-DSITE=${next}`, `-DTEMPLATE=${path.join(webSource, "sw.js.in")}`, "-P",
+                         path.join(webSource, "site_worker.cmake")]);
+  const newBuild = buildOf(next);
+  fs.rmSync(dir, { recursive: true });
+  fs.renameSync(next, dir);
+
+  page = await visit();
+  const during = await seen(page);
+  await waitFor(page, () => navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null), 30000);
+  const framesBefore = await page.evaluate(() => window.brickfall.frames);
+  await new Promise((r) => setTimeout(r, 500));
+  const still = await page.evaluate((f) => window.brickfall.frames > f + 5 && window.brickfall.starts === 1, framesBefore);
+  report(!during.html && !during.js && during.builds.join() === oldBuild && still,
+         "a new build on the server: the open visit plays on with the old one, whole, while the new one waits",
+         JSON.stringify(during));
+  await page.close();
+
+  page = await visit();
+  const after = await seen(page);
+  report(after.html && after.js && after.builds.join() === newBuild && after.caches.join() === "brickfall-" + newBuild,
+         "the next visit opens on the new build, whole, and the old cache is gone", JSON.stringify(after));
+  await page.close();
+  await context.close();
+});
+
+// ---- the first frame over a slow network (400 kbit/s, 400 ms): only
+// that it comes; the time is reported.
+check("the first frame over a slow network", async (t) => {
+  const context = await browser.createBrowserContext();
+  const { page } = await openPage(t, { width: 1280, height: 800 }, context, true);
+  await page.emulateNetworkConditions({ download: 400000 / 8, upload: 400000 / 8, latency: 400 });
+  await page.goto(url, { waitUntil: "load", timeout: 180000 });
+  await waitFor(page, () => window.brickfall && window.brickfall.firstFrameMs !== null, 180000);
+  const ms = await page.evaluate(() => window.brickfall.firstFrameMs);
+  report(ms > 0, "the first frame comes over 400 kbit/s with 400 ms latency", `after ${ms.toFixed(0)} ms`);
+  await context.close();
+});
+
+// ---- the download: every file of the site, gzipped (-9), at most 120 KB.
+check("the site is at most 120 KB gzipped", async () => {
+  const site = path.join(www, "play");
+  let total = 0;
+  for (const file of fs.readdirSync(site, { recursive: true })) {
+    const full = path.join(site, file);
+    if (/\.(gz|br)$/.test(file) || !fs.statSync(full).isFile()) continue;
+    total += zlib.gzipSync(fs.readFileSync(full), { level: 9 }).length;
   }
-} catch (e) {
-  report(false, "the checks ran to their end", e.stack || String(e));
-} finally {
-  await browser.close();
-  fs.rmSync(browser.profileDir, { recursive: true, force: true });
-}
-process.exit(failures() ? 1 : 0);
+  report(total <= 120 * 1024, "the site is at most 120 KB gzipped", `${(total / 1024).toFixed(1)} KB`);
+});
+
+const failed = await runChecks(browser);
+await closeBrowser(browser);
+process.exit(failed ? 1 : 0);
