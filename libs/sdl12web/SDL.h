@@ -1,10 +1,11 @@
 // SDL 1.2 as the game knows it, for the web build, on its own: SDL 1.2's
 // types, numbers and calls, and only the calls the game, its tools and
-// their support code make. sdl12_layer.cpp answers them: software surfaces
-// in 8 (paletted), 16, 24 or 32 bits, colour keys, fills and blits that
-// write the very pixels SDL2's blitters write for the same formats (which
-// sdl12-compat draws with on the desktop), the screen shown in the page's
-// canvas, the page's keys, ticks and errors.
+// their support code make. sdl12_surface.cpp answers the surfaces (8-bit
+// paletted, 16, 24 or 32 bits, colour keys, fills and blits that write the
+// very pixels SDL2's blitters write for the same formats, which
+// sdl12-compat draws with on the desktop), sdl12_layer.cpp the start, the
+// ticks, the screen in the page's canvas and the page's keys,
+// sdl12_error.cpp the last error and sdl12_image.cpp the PNG decoding.
 //
 // This header and SDL_image.h are the subset of SDL 1.2 the core (src/)
 // and support/ may use on every target: the SdlSubset test compiles them

@@ -1,4 +1,4 @@
-// The rest of the web build's SDL 1.2: start and quit, ticks, errors, the
+// The rest of the web build's SDL 1.2: start and quit, ticks, the
 // screen shown in the page's canvas, and the page's keys as SDL 1.2's
 // events and key-state array. Without a page (the node tools) nothing is
 // shown and no key comes.
