@@ -35,8 +35,9 @@ int CloseRequestWaiting();
 unsigned PollPads();
 // Between frames, from the loop: the target follows a screen that changed
 // size under the game (the window's size, the scaling filter). Touches
-// nothing of the game's state.
-void TendScreen();
+// nothing of the game's state. 1 when it changed what shows the picture,
+// which a paused game then shows again.
+int TendScreen();
 
 // --- Provided by the core, for StartUp and ShutDown ------------------------
 

@@ -90,12 +90,12 @@ static int WaylandUnreachable()
 // A screen that changed size: without a window manager nobody else fits
 // the window to it; with one, the window follows but the filter stays the
 // one chosen for the old size until the mode is set again.
-void TendScreen()
+int TendScreen()
 {
     int width = 0;
     int height = 0;
     if (!TakeScreenChange(&width, &height))
-        return;
+        return 0;
     if (ChooseScaleMethodFor(width, height) && OpenGameScreen() == nullptr) {
         ScreenFailed();
         fflush(stdout);
@@ -103,6 +103,7 @@ void TendScreen()
         exit(1);
     }
     FillBareScreen();
+    return 1;
 }
 
 int StartUp()

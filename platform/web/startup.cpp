@@ -26,7 +26,10 @@ unsigned PollPads()
 }
 
 // The page sizes the canvas to the window itself.
-void TendScreen() {}
+int TendScreen()
+{
+    return 0;
+}
 
 int StartUp()
 {
