@@ -4,6 +4,7 @@
 #include "desktop/display_watch.h"
 #include "desktop/joysticks.h"
 #include "desktop/screen_fit.h"
+#include "desktop/session_bus.h"
 #include "desktop/wayland_watch.h"
 #include "game/state.h"
 #include "platform.h"
@@ -124,6 +125,8 @@ int StartUp()
     // the new one is unset).
     if (getenv("MESA_GLSL_CACHE_DISABLE") == nullptr)
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    // No session bus started for the game and left behind it.
+    KeepSessionBusFromStarting();
     const int driverChosen = IsSet("SDL_VIDEODRIVER");
     if (!driverChosen && WaylandUnreachable()) {
         if (!IsSet("DISPLAY")) {
