@@ -3,6 +3,7 @@
 // be found or goes away.
 #include "desktop/display_watch.h"
 #include "desktop/joysticks.h"
+#include "desktop/low_memory.h"
 #include "desktop/screen_fit.h"
 #include "desktop/session_bus.h"
 #include "desktop/wayland_watch.h"
@@ -135,6 +136,9 @@ int StartUp()
         }
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
+    // Under the display's crash handler, which passes on what is not a lost
+    // display: a library that runs out of memory says so.
+    InstallOutOfMemoryLine();
     // Before SDL opens the display: a display lost from its first request on
     // ends the game with its own line, never Xlib's exit.
     InstallDisplayHandlers();
@@ -175,6 +179,7 @@ int StartUp()
     }
     ChooseScaleMethod();
     ChooseWaylandRenderer();
+    FitRendererToMemory();
     HoldStandardError();
     const SDL_Surface* screen = OpenGameScreen();
     ReleaseStandardError(screen != nullptr);
