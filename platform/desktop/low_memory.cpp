@@ -37,8 +37,7 @@ static int IsSet(const char* name)
 void FitRendererToMemory()
 {
     const unsigned long limit = AddressSpaceLimitKb();
-    if (limit == 0 || limit >= glAddressSpaceKb || IsSet("SDL_RENDER_DRIVER") ||
-        IsSet("SDL_FRAMEBUFFER_ACCELERATION"))
+    if (limit == 0 || limit >= glAddressSpaceKb || IsSet("SDL_RENDER_DRIVER") || IsSet("SDL_FRAMEBUFFER_ACCELERATION"))
         return;
     // Wayland has no framebuffer of its own in SDL 2: there GL it is.
     char driver[32] = "";

@@ -9,9 +9,8 @@ void KeepPausedPicture()
 {
     if (assets.screen == nullptr)
         return;
-    if (pausedPicture != nullptr &&
-        (pausedPicture->w != assets.screen->w || pausedPicture->h != assets.screen->h ||
-         pausedPicture->format->BitsPerPixel != assets.screen->format->BitsPerPixel)) {
+    if (pausedPicture != nullptr && (pausedPicture->w != assets.screen->w || pausedPicture->h != assets.screen->h ||
+                                     pausedPicture->format->BitsPerPixel != assets.screen->format->BitsPerPixel)) {
         SDL_FreeSurface(pausedPicture);
         pausedPicture = nullptr;
     }
