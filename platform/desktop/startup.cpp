@@ -6,6 +6,7 @@
 #include "desktop/low_memory.h"
 #include "desktop/screen_fit.h"
 #include "desktop/session_bus.h"
+#include "desktop/start_signals.h"
 #include "desktop/wayland_watch.h"
 #include "game/state.h"
 #include "platform.h"
@@ -110,6 +111,9 @@ int TendScreen()
 
 int StartUp()
 {
+    // A logout or Ctrl+C from here on closes the game as any close request
+    // does: quietly, with 0.
+    EndOnCloseSignals();
     // Each flip waits for the display's refresh; a player's own setting
     // (0 to draw as fast as possible) stands.
     setenv("SDL12COMPAT_SYNC_TO_VBLANK", "1", 0);
@@ -142,6 +146,9 @@ int StartUp()
     // Before SDL opens the display: a display lost from its first request on
     // ends the game with its own line, never Xlib's exit.
     InstallDisplayHandlers();
+    // From here to SDL_Init a close signal waits, and the Wayland watch's
+    // thread never takes one.
+    HandCloseSignalsToSdl();
     // Before SDL connects: a compositor lost while SDL waits on it, from
     // here to the last image, ends the game with the watch's line.
     StartWaylandWatch();
@@ -157,6 +164,7 @@ int StartUp()
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
     const int initialised = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) == 0;
+    CloseSignalsHandedOver();
     if (!driverChosen)
         unsetenv("SDL_VIDEODRIVER");
     if (!initialised) {
@@ -191,5 +199,7 @@ int StartUp()
     StartDisplayWatch();
     // Controllers are optional: whatever becomes of them, the game goes on.
     StartJoysticks();
-    return FinishStartUp();
+    const int code = FinishStartUp();
+    CloseSignalsToSdl();
+    return code;
 }
