@@ -1,4 +1,8 @@
-// The controllers on the desktop: every joystick SDL sees at start-up.
+// The controllers on the desktop. Beneath sdl12-compat they are read
+// through SDL 2 itself (sdl2_pads.h), devices plugged in at any time
+// included; the rest of this file is the way without it (the classic SDL
+// 1.2, or a player's SDL12COMPAT_USE_GAME_CONTROLLERS): every joystick SDL
+// sees at start-up.
 #pragma once
 
 // Starts SDL's joysticks and opens each one, recording its layout for the
