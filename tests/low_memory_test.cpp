@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,8 +41,12 @@ static Ending CrashInChild(unsigned long limitKb, CrashWay way)
         InstallOutOfMemoryLine();
         if (way == sent)
             kill(getpid(), SIGSEGV);
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A page the process may not touch: a fault, as inside a library
+        // that took memory it did not get.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            _exit(4);
+        *static_cast<volatile int*>(page) = 1;
         _exit(3);
     }
     close(pipeEnds[1]);
@@ -53,10 +59,23 @@ static Ending CrashInChild(unsigned long limitKb, CrashWay way)
     return ending;
 }
 
+// The process's address space now, in KB (a sanitizer's shadow included).
+static unsigned long AddressSpaceNowKb()
+{
+    unsigned long pages = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (statm != nullptr) {
+        if (fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        fclose(statm);
+    }
+    return pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
 TEST(LowMemory, ACrashUnderALimitSaysSoInOneLine)
 {
-    // Far above what the test uses, so nothing but the crash fails.
-    const unsigned long limitKb = 64UL * 1024 * 1024;
+    // A GiB above what the test uses, so nothing but the crash fails.
+    const unsigned long limitKb = AddressSpaceNowKb() + 1024UL * 1024;
     const Ending ending = CrashInChild(limitKb, faulted);
     ASSERT_TRUE(WIFEXITED(ending.status)) << "ended by signal " << WTERMSIG(ending.status);
     EXPECT_EQ(WEXITSTATUS(ending.status), 1);
@@ -76,7 +95,7 @@ TEST(LowMemory, WithoutALimitOrForASentSignalTheCrashIsLeftAsItWas)
     Ending ending = CrashInChild(0, faulted);
     EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGSEGV) << ending.status;
     EXPECT_EQ(ending.output, "");
-    ending = CrashInChild(64UL * 1024 * 1024, sent);
+    ending = CrashInChild(AddressSpaceNowKb() + 1024UL * 1024, sent);
     EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGSEGV) << ending.status;
     EXPECT_EQ(ending.output, "");
 }
