@@ -10,10 +10,11 @@
 # and two starts that must stay quiet:
 #   quiet        XDG_RUNTIME_DIR unset: nothing on either output, Escape
 #                quits with 0 (libwayland would complain if it were tried)
-#   lowmem       150 MB of address space, too little for the GL driver SDL
-#                tries: the game either runs (Escape quits with 0, nothing
-#                printed) or ends with exit 1 and one line of its own, never
-#                Mesa's "failed to load driver" nor Xlib's error dump
+#   lowmem       150, 200, 250, 300, 350, 400 and 500 MB of address space
+#                (ulimit -v), too little for a GL driver: at each the game
+#                either runs (Escape quits with 0, nothing printed) or ends
+#                with exit 1 and one line of its own, never by a signal, nor
+#                with Mesa's "failed to load driver" or Xlib's error dump
 #   checks/display_loss_check.sh [case...]      (default: all five)
 #   checks/display_loss_check.sh --help         this text
 # The game is $BRICKFALL_EXE when set (CTest sets it), else build/brickfall.
@@ -111,9 +112,10 @@ quiet_case() {
 }
 
 lowmem_case() {
-    xvfb_start >/dev/null || { echo "FAIL lowmem: no X server"; return 1; }
+    local limit=$1
+    xvfb_start >/dev/null || { echo "FAIL lowmem $limit: no X server"; return 1; }
     local out=$XVFB_WORK/out err=$XVFB_WORK/err how
-    (cd "$root" && ulimit -v 150000 && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe") \
+    (cd "$root" && ulimit -v "$limit" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe") \
         </dev/null >"$out" 2>"$err" &
     GAME_PID=$!
     GAME_LOG=$out
@@ -126,12 +128,12 @@ lowmem_case() {
     fi
     if [ -s "$err" ] || { [ "$GAME_EXIT" != 0 ] && { [ "$GAME_EXIT" != 1 ] || [ "$(wc -l <"$out")" != 1 ]; }; } ||
         { [ "$GAME_EXIT" = 0 ] && [ -s "$out" ]; }; then
-        echo "FAIL lowmem: $how with exit code $GAME_EXIT; standard output and error:"
+        echo "FAIL lowmem $limit: $how with exit code $GAME_EXIT; standard output and error:"
         head -n 20 "$out" "$err"
         xvfb_cleanup
         return 1
     fi
-    echo "ok lowmem: $how with exit code $GAME_EXIT $(head -n 1 "$out")"
+    echo "ok lowmem $limit KB: $how with exit code $GAME_EXIT $(head -n 1 "$out")"
     xvfb_cleanup
 }
 
@@ -140,7 +142,11 @@ cases=("$@")
 for how in "${cases[@]}"; do
     case $how in
         quiet) quiet_case || failures=$((failures + 1)) ;;
-        lowmem) lowmem_case || failures=$((failures + 1)) ;;
+        lowmem)
+            for limit in 150000 200000 250000 300000 350000 400000 500000; do
+                lowmem_case "$limit" || failures=$((failures + 1))
+            done
+            ;;
         *) run_case "$how" || failures=$((failures + 1)) ;;
     esac
 done

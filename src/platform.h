@@ -37,8 +37,9 @@ unsigned PollPads();
 // Between frames, from the loop: the target follows a screen that changed
 // size under the game (the window's size, the scaling filter), setting the
 // mode again as its start-up does. Touches nothing else of the game's
-// state.
-void TendScreen();
+// state. 1 when it changed what shows the picture, which a paused game
+// then shows again.
+int TendScreen();
 // The part of a controller a numbered button is in the layout the target's
 // platform knows by position (padLayoutController, app/input.h), 0 for
 // none.

@@ -417,7 +417,9 @@ TEST(Hostile, HelpAndVersionAnswerWithoutADisplay)
         }
         EXPECT_EQ(run.out.rfind(std::string("brickfall ") + BRICKFALL_VERSION + ": a full-screen", 0), 0u) << run.out;
         for (const char* said : { "Usage: brickfall\n", "It takes no options", "GFX/ in the working directory",
-                                  "changes to the installed data folder", "share/games/brickfall" })
+                                  "changes to the installed data folder", "share/games/brickfall", "P or Pause pauses",
+                                  "A game controller plays too", "D-pad or the left stick steers",
+                                  "(A on most\npads) or Start is Enter", "(B) or Back is Escape" })
             EXPECT_NE(run.out.find(said), std::string::npos) << said << " in:\n" << run.out;
     }
     // Without the question the same environment finds no display, so the

@@ -7,6 +7,7 @@
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "desktop/joysticks.h"
+#include "desktop/sdl2_pads.h"
 #include "game/game_rand.h"
 #include "game/state.h"
 
@@ -93,8 +94,11 @@ TEST_F(Pads, KeysAndPadsGiveTheHeldDirections)
         { "stick at rest, a little off", false, false, 0, -3000, 0, 0, 0 },
         { "stick at the dead zone's edge, left", false, false, 0, -padDeadZone, 0, 0, 0 },
         { "stick at the dead zone's edge, right", false, false, 0, padDeadZone, 0, 0, 0 },
-        { "stick just beyond it, left", false, false, 0, -padDeadZone - 1, 0, 1, 0 },
-        { "stick just beyond it, right", false, false, 0, padDeadZone + 1, 0, 0, 1 },
+        { "stick just beyond it, from rest: in the band, left", false, false, 0, -padDeadZone - 1, 0, 0, 0 },
+        { "stick just beyond it, from rest: in the band, right", false, false, 0, padDeadZone + 1, 0, 0, 0 },
+        { "stick at the band's far edge, left", false, false, 0, -padDeadZone - padStickHysteresis, 0, 0, 0 },
+        { "stick just beyond the band, left", false, false, 0, -padDeadZone - padStickHysteresis - 1, 0, 1, 0 },
+        { "stick just beyond the band, right", false, false, 0, padDeadZone + padStickHysteresis + 1, 0, 0, 1 },
         { "stick all the way left", false, false, 0, -32768, 0, 1, 0 },
         { "stick all the way right", false, false, 0, 32767, 0, 0, 1 },
         { "pad left and Right key: both", false, true, padDpadLeft, 0, 0, 1, 1 },
@@ -460,9 +464,12 @@ protected:
         // has the focus, and the dummy driver's never has it.
         sdl2.setHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         // SDL 2's own hold on its joysticks keeps the virtual devices while
-        // the game's start-up stops and starts them.
+        // the game's start-up stops and starts them. SDL 1.2's joysticks
+        // are quit only where they were started: sdl12-compat passes the
+        // quit on to SDL 2 whatever it started.
         ASSERT_EQ(sdl2.initSubSystem(sdl2InitJoystick), 0);
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        if (!Sdl2PadsStarted())
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     }
     void TearDown() override
     {
@@ -471,7 +478,8 @@ protected:
                 sdl2.close(h);
             for (int i = attached - 1; i >= 0; i--)
                 sdl2.detachVirtual(i);
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+            if (!Sdl2PadsStarted())
+                SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
             sdl2.quitSubSystem(sdl2InitJoystick);
             unsetenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
             sdl2.setHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "0");
@@ -505,14 +513,17 @@ TEST_F(VirtualPads, StartUpOpensEveryDeviceInTheLayoutThatShowsThemAll)
         const char* name;
         bool wheel;          // a device SDL 2's controller database does not know
         const char* setting; // the player's SDL12COMPAT_USE_GAME_CONTROLLERS
-        int devices;
-        PadLayout layout;
+        bool throughSdl2;    // read through SDL 2 itself, each device by its own layout
+        int devices;         // as SDL 1.2 shows them, where it reads them
+        PadLayout layout, second;
     };
     const Row rows[] = {
-        { "a known pad", false, nullptr, 1, padLayoutController },
-        { "a known pad and an unknown device", true, nullptr, 2, padLayoutPlain },
-        { "a known pad, the player asking for each device's own numbering", false, "0", 1, padLayoutPlain },
-        { "both, the player asking for the controller layout", true, "1", 1, padLayoutController },
+        { "a known pad", false, nullptr, true, 0, padLayoutController, padLayoutPlain },
+        { "a known pad and an unknown device", true, nullptr, true, 0, padLayoutController, padLayoutPlain },
+        { "a known pad, the player asking for each device's own numbering", false, "0", false, 1, padLayoutPlain,
+          padLayoutPlain },
+        { "both, the player asking for the controller layout", true, "1", false, 1, padLayoutController,
+          padLayoutController },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -522,10 +533,14 @@ TEST_F(VirtualPads, StartUpOpensEveryDeviceInTheLayoutThatShowsThemAll)
         if (row.setting != nullptr)
             setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", row.setting, 1);
         StartJoysticks();
-        EXPECT_EQ(SDL_NumJoysticks(), row.devices);
-        for (int i = 0; i < row.devices; i++)
-            EXPECT_EQ(SDL_JoystickOpened(i), 1) << i;
+        EXPECT_EQ(Sdl2PadsStarted(), row.throughSdl2 ? 1 : 0);
+        if (!row.throughSdl2) {
+            EXPECT_EQ(SDL_NumJoysticks(), row.devices);
+            for (int i = 0; i < row.devices; i++)
+                EXPECT_EQ(SDL_JoystickOpened(i), 1) << i;
+        }
         EXPECT_EQ(padLayouts[0], row.layout);
+        EXPECT_EQ(padLayouts[1], row.second);
         // The game's start-up leaves the setting as it found it.
         const char* after = getenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
         EXPECT_EQ(after == nullptr ? std::string("unset") : after,
@@ -533,7 +548,8 @@ TEST_F(VirtualPads, StartUpOpensEveryDeviceInTheLayoutThatShowsThemAll)
         unsetenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
         while (!handles.empty())
             Detach(handles.back());
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        if (!Sdl2PadsStarted())
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     }
 }
 
@@ -590,22 +606,27 @@ TEST_F(VirtualPads, AKnownPadPlaysByPositionAndLetsGoWhenPulledOut)
     EXPECT_EQ(game.inMenu, 0);
 }
 
-// A device not in SDL 2's controller database, beside a known one: every
-// device in its own numbering, buttons 0 and 1, the first hat and axis.
+// A device not in SDL 2's controller database, beside a known one: the
+// unknown one by its buttons 0 and 1, first hat and axis, the known one by
+// position still.
 TEST_F(VirtualPads, AnUnknownDeviceGivesItsFirstButtonsHatAndAxis)
 {
     void* known = Attach(sdl2TypeGameController, 6, 15, 1);
     void* wheel = Attach(sdl2TypeWheel, 2, 4, 1);
     StartJoysticks();
-    ASSERT_EQ(SDL_NumJoysticks(), 2);
+    ASSERT_EQ(padLayouts[0], padLayoutController);
     ASSERT_EQ(padLayouts[1], padLayoutPlain);
     StartTestWorld();
     Frames(1);
 
-    sdl2.setButton(known, 6, 1); // Start, which has no place here
+    sdl2.setButton(known, 6, 1); // Start
     Frames(1);
     sdl2.setButton(known, 6, 0);
-    EXPECT_EQ(game.inMenu, 1);
+    EXPECT_EQ(game.inMenu, 0) << "the known pad's Start did not begin a game";
+    sdl2.setButton(known, 4, 1); // Back
+    Frames(1);
+    sdl2.setButton(known, 4, 0);
+    EXPECT_EQ(game.inMenu, 1) << "the known pad's Back did not go back to the menu";
     sdl2.setButton(wheel, 0, 1);
     Frames(1);
     sdl2.setButton(wheel, 0, 0);

@@ -117,6 +117,9 @@ constexpr Uint8 SDL_JOYHATMOTION = 9;
 constexpr Uint8 SDL_JOYBUTTONDOWN = 10;
 constexpr Uint8 SDL_JOYBUTTONUP = 11;
 constexpr Uint8 SDL_QUIT = 12;
+// Never sent by the page, which repaints itself.
+constexpr Uint8 SDL_VIDEORESIZE = 16;
+constexpr Uint8 SDL_VIDEOEXPOSE = 17;
 constexpr Uint8 SDL_HAT_RIGHT = 0x02;
 constexpr Uint8 SDL_HAT_LEFT = 0x08;
 

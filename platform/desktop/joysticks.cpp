@@ -19,6 +19,7 @@
 // axis. Those events let go of whatever the pad was holding, and a polled
 // device reads as let go.
 #include "desktop/joysticks.h"
+#include "desktop/sdl2_pads.h"
 #include "app/input.h"
 #include "platform.h"
 
@@ -38,7 +39,6 @@ constexpr int controllerBack = 4;
 constexpr int controllerStart = 6;
 constexpr int controllerDpadLeft = 13;
 constexpr int controllerDpadRight = 14;
-constexpr int controllerButtons = 15;
 static_assert(controllerDpadRight < controllerButtons, "a part beyond the buttons a poll reads");
 
 unsigned ControllerButtonPart(int button)
@@ -84,6 +84,10 @@ void StartJoysticks()
     SetLayouts(padLayoutPlain);
     for (SDL_Joystick*& joystick : polledPads)
         joystick = nullptr;
+    // Beneath sdl12-compat, SDL 2 itself, which hears of devices plugged in
+    // at any time and reads each by its own layout (sdl2_pads.cpp).
+    if (StartSdl2Pads())
+        return;
     const char* chosen = getenv(layoutSetting);
     if (chosen != nullptr && chosen[0] != '\0') {
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
@@ -117,6 +121,8 @@ void StartJoysticks()
 
 unsigned PollPads()
 {
+    if (Sdl2PadsStarted())
+        return PollSdl2Pads();
     unsigned pressed = 0;
     int updated = 0;
     for (int i = 0; i < maxPads; i++) {

@@ -4,7 +4,10 @@
 #include "desktop/bare_screen.h"
 #include "desktop/display_watch.h"
 #include "desktop/joysticks.h"
+#include "desktop/low_memory.h"
 #include "desktop/screen_fit.h"
+#include "desktop/session_bus.h"
+#include "desktop/start_signals.h"
 #include "desktop/stderr_hold.h"
 #include "desktop/wayland_watch.h"
 #include "desktop/x_errors.h"
@@ -101,21 +104,25 @@ static int SetGameMode()
 // A screen that changed size: without a window manager nobody else fits
 // the window to it; with one, the window follows but the filter stays the
 // one chosen for the old size until the mode is set again.
-void TendScreen()
+int TendScreen()
 {
     int width = 0;
     int height = 0;
     if (!TakeScreenChange(&width, &height))
-        return;
+        return 0;
     if (ChooseScaleMethodFor(width, height) && !SetGameMode()) {
         ShutDown();
         exit(1);
     }
     FillBareScreen();
+    return 1;
 }
 
 int StartUp()
 {
+    // A logout or Ctrl+C from here on closes the game as any close request
+    // does: quietly, with 0.
+    EndOnCloseSignals();
     // Each flip waits for the display's refresh; a player's own setting
     // (0 to draw as fast as possible) stands.
     setenv("SDL12COMPAT_SYNC_TO_VBLANK", "1", 0);
@@ -132,6 +139,8 @@ int StartUp()
     // the new one is unset).
     if (getenv("MESA_GLSL_CACHE_DISABLE") == nullptr)
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    // No session bus started for the game and left behind it.
+    KeepSessionBusFromStarting();
     const int driverChosen = IsSet("SDL_VIDEODRIVER");
     if (!driverChosen && WaylandUnreachable()) {
         if (!IsSet("DISPLAY")) {
@@ -140,9 +149,15 @@ int StartUp()
         }
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
+    // Under the display's crash handler, which passes on what is not a lost
+    // display: a library that runs out of memory says so.
+    InstallOutOfMemoryLine();
     // Before SDL opens the display: a display lost from its first request on
     // ends the game with its own line, never Xlib's exit.
     InstallDisplayHandlers();
+    // From here to SDL_Init a close signal waits, and the Wayland watch's
+    // thread never takes one.
+    HandCloseSignalsToSdl();
     // Before SDL connects: a compositor lost while SDL waits on it, from
     // here to the last image, ends the game with the watch's line.
     StartWaylandWatch();
@@ -158,6 +173,7 @@ int StartUp()
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
     const int initialised = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) == 0;
+    CloseSignalsHandedOver();
     if (!driverChosen)
         unsetenv("SDL_VIDEODRIVER");
     if (!initialised) {
@@ -179,11 +195,14 @@ int StartUp()
     }
     ChooseScaleMethod();
     ChooseWaylandRenderer();
+    FitRendererToMemory();
     if (!SetGameMode())
         return 1;
     FillBareScreen();
     StartDisplayWatch();
     // Controllers are optional: whatever becomes of them, the game goes on.
     StartJoysticks();
-    return FinishStartUp();
+    const int code = FinishStartUp();
+    CloseSignalsToSdl();
+    return code;
 }

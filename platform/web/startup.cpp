@@ -25,7 +25,10 @@ unsigned ControllerButtonPart(int)
 }
 
 // The page sizes the canvas to the window itself.
-void TendScreen() {}
+int TendScreen()
+{
+    return 0;
+}
 
 int StartUp()
 {

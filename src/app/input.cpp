@@ -27,14 +27,30 @@ static unsigned Held(const PadInput& pad)
     return pad.buttons | pad.hat;
 }
 
+// Beyond the band a plain threshold; inside it, what the stick did before,
+// unless that was the other way.
+static int StickSteers(PadInput& pad)
+{
+    const int x = pad.stickX;
+    if (x > padDeadZone + padStickHysteresis)
+        pad.stickSteers = 1;
+    else if (x < -padDeadZone - padStickHysteresis)
+        pad.stickSteers = -1;
+    else if ((x >= -(padDeadZone - padStickHysteresis) && x <= padDeadZone - padStickHysteresis) ||
+             (x > 0) != (pad.stickSteers > 0))
+        pad.stickSteers = 0;
+    return pad.stickSteers;
+}
+
 HeldInputs ReadHeldInputs()
 {
     const Uint8* keys = SDL_GetKeyState(nullptr);
     HeldInputs held{ keys[SDLK_LEFT] != 0, keys[SDLK_RIGHT] != 0 };
-    for (const PadInput& pad : pads) {
-        if ((Held(pad) & padDpadLeft) != 0 || pad.stickX < -padDeadZone)
+    for (PadInput& pad : pads) {
+        const int steers = StickSteers(pad);
+        if ((Held(pad) & padDpadLeft) != 0 || steers < 0)
             held.left = 1;
-        if ((Held(pad) & padDpadRight) != 0 || pad.stickX > padDeadZone)
+        if ((Held(pad) & padDpadRight) != 0 || steers > 0)
             held.right = 1;
     }
     return held;

@@ -35,8 +35,12 @@ enum PadLayout {
 unsigned PadPartOfButton(PadLayout layout, int button);
 
 // The stick steers only beyond a third of the way out, so one at rest, which
-// seldom reads exactly 0, never moves the bat.
+// seldom reads exactly 0, never moves the bat. Around that edge is a band
+// where it keeps doing what it did: a stick resting near the edge, whose
+// reading wanders a little, neither starts nor stops the bat there. A
+// stick moved across the whole band is read as a plain threshold would.
 constexpr int padDeadZone = 32768 / 3;
+constexpr int padStickHysteresis = 32768 / 32;
 constexpr int maxPads = 4;
 
 // One controller as the game last saw it: what its buttons and its hat
@@ -45,6 +49,7 @@ struct PadInput {
     unsigned buttons = 0; // parts held by buttons
     unsigned hat = 0;     // parts held by the hat
     int stickX = 0;       // -32768 (left) to 32767
+    int stickSteers = 0;  // -1 left, 1 right, 0 not: as last read, for the band
 };
 extern PadInput pads[maxPads];
 // Each device's layout, set by start-up as it opens them (SetPadLayout);
@@ -53,7 +58,8 @@ extern PadLayout padLayouts[maxPads];
 void SetPadLayout(int pad, PadLayout layout);
 
 // The game's held inputs this frame, keyboard and controllers together: both
-// directions may be held at once, as with both arrow keys.
+// directions may be held at once, as with both arrow keys. Each stick's
+// reading is taken here, once a frame (stickSteers).
 struct HeldInputs {
     int left;
     int right;

@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 #include "app/clock.h"
 #include "app/input.h"
+#include "app/paused_picture.h"
 #include "game/bonus.h"
 #include "game/extended.h"
 #include "game/flow.h"
@@ -92,6 +93,7 @@ void SetPaused(int paused)
     if (paused != 0 && gamePaused == 0) {
         gamePaused = 1;
         DrawPausedNote();
+        KeepPausedPicture();
         SDL_Flip(assets.screen);
     } else if (paused == 0 && gamePaused != 0) {
         gamePaused = 0;
@@ -190,10 +192,17 @@ LoopResult MainLoopStep()
             HandleKeyDown(event.key.keysym.sym);
         else if (IsJoystickEvent(event))
             PressPadParts(ApplyJoystickEvent(event));
+        else if (gamePaused != 0 && AsksForRepaint(event))
+            ShowPausedPicture();
         return LoopHandledEvent;
     }
-    if (gamePaused != 0)
+    // Paused, no frame runs, but what the window system shows must still be
+    // the paused picture, whole and scaled as in play.
+    if (gamePaused != 0) {
+        if (TendScreen() != 0)
+            ShowPausedPicture();
         return LoopPaused;
+    }
     TendScreen();
     RunFrame();
     return quitRequested == 1 ? LoopQuit : LoopDrewFrame;
