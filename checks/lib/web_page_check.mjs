@@ -486,8 +486,20 @@ check("installable, and offline", async (t) => {
   const installErrors = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors;
   const manifest = await cdp.send("Page.getAppManifest");
   report(installErrors.length === 0, "Chromium judges the page installable", JSON.stringify(installErrors));
-  report(/manifest\.webmanifest$/.test(manifest.url) && manifest.errors.length === 0 && /"display": "standalone"/.test(manifest.data),
-         "Chromium sees the manifest", `${manifest.url}, ${manifest.errors.length} errors`);
+  const m = JSON.parse(manifest.data);
+  const shots = (m.screenshots || []).map((x) => x.form_factor).join();
+  report(/manifest\.webmanifest$/.test(manifest.url) && manifest.errors.length === 0 && m.display === "standalone" &&
+         m.id === "./" && m.lang === "en" && m.orientation === "landscape" && (m.categories || []).join() === "games" &&
+         (m.display_override || []).join() === "fullscreen,standalone" && shots === "wide,narrow",
+         "Chromium sees the manifest, whole: id, language, landscape, games, full screen first, two screenshots",
+         `${manifest.url}, ${manifest.errors.length} errors`);
+  const kept = await first.page.evaluate(async () => {
+    const urls = [];
+    for (const name of await caches.keys()) urls.push(...(await (await caches.open(name)).keys()).map((r) => r.url));
+    return urls;
+  });
+  report(kept.some((u) => u.endsWith("/index.html")) && !kept.some((u) => /screenshots\//.test(u)),
+         "the worker keeps the site but not the screenshots", `${kept.length} files kept`);
   await first.page.close();
 
   fs.renameSync(dir, dir + "-away"); // the server has nothing there now
@@ -579,13 +591,15 @@ check("the first frame over a slow network", async (t) => {
   await context.close();
 });
 
-// ---- the download: every file of the site, gzipped (-9), at most 120 KB.
+// ---- the download: every file of the site a visit fetches, gzipped (-9),
+// at most 120 KB.
 check("the site is at most 120 KB gzipped", async () => {
   const site = path.join(www, "play");
   let total = 0;
   for (const file of fs.readdirSync(site, { recursive: true })) {
     const full = path.join(site, file);
-    if (/\.(gz|br)$/.test(file) || !fs.statSync(full).isFile()) continue;
+    // The screenshots are for install prompts only, never part of a visit.
+    if (/\.(gz|br)$|^screenshots\//.test(file) || !fs.statSync(full).isFile()) continue;
     total += zlib.gzipSync(fs.readFileSync(full), { level: 9 }).length;
   }
   report(total <= 120 * 1024, "the site is at most 120 KB gzipped", `${(total / 1024).toFixed(1)} KB`);
