@@ -591,6 +591,161 @@ check("the first frame over a slow network", async (t) => {
   await context.close();
 });
 
+// ---- the browser's keys are the player's: the page and the game cancel
+// only the game's keys, and only while the picture has the focus; Tab
+// reaches the buttons in order, each with a visible focus.
+// Before the page's scripts: every preventDefault of a key is written down.
+const preventedKeys = () => {
+  window.__prevented = [];
+  const prevent = Event.prototype.preventDefault;
+  Event.prototype.preventDefault = function () {
+    if (this instanceof KeyboardEvent) window.__prevented.push(this.type + " " + this.key);
+    return prevent.call(this);
+  };
+};
+check("the browser's keys are the player's; Tab reaches the buttons with a visible focus", async (t) => {
+  const { page } = await openPage(t, { width: 1280, height: 800 });
+  await page.evaluateOnNewDocument(preventedKeys);
+  await page.goto(url, { waitUntil: "load" });
+  await waitFor(page, () => window.brickfall && window.brickfall.ready, 30000);
+  await page.mouse.click(640, 300); // the picture takes the keys
+  // Each key as the browser would send it, to the element with the focus:
+  // whether anything cancelled it (its default would then not happen).
+  const send = (keys) => page.evaluate((list) => list.map(([key, code, keyCode, mods]) => {
+    window.__prevented = [];
+    const init = { key, code, bubbles: true, cancelable: true, ctrlKey: mods === "ctrl", altKey: mods === "alt" };
+    const target = document.activeElement || document.body;
+    const down = new KeyboardEvent("keydown", init);
+    Object.defineProperty(down, "keyCode", { value: keyCode });
+    target.dispatchEvent(down);
+    const up = new KeyboardEvent("keyup", init);
+    Object.defineProperty(up, "keyCode", { value: keyCode });
+    target.dispatchEvent(up);
+    return { key: (mods ? mods + "+" : "") + key, cancelled: window.__prevented.join() };
+  }), keys);
+  const browserKeys = [["F5", "F5", 116], ["r", "KeyR", 82, "ctrl"], ["f", "KeyF", 70, "ctrl"], ["l", "KeyL", 76, "ctrl"],
+                       ["+", "Equal", 187, "ctrl"], ["-", "Minus", 189, "ctrl"], ["0", "Digit0", 48, "ctrl"],
+                       ["p", "KeyP", 80, "ctrl"], ["F12", "F12", 123], ["ArrowLeft", "ArrowLeft", 37, "alt"],
+                       ["Backspace", "Backspace", 8], ["Tab", "Tab", 9], [" ", "Space", 32]];
+  const got = await send(browserKeys);
+  const cancelled = got.filter((k) => k.cancelled !== "");
+  report(await page.evaluate(() => document.activeElement.id === "canvas") && cancelled.length === 0,
+         "on the picture, F5, Ctrl+R, Ctrl+F, Ctrl+L, Ctrl+Plus, Minus and 0, Ctrl+P, F12, Alt+Left, Backspace, Tab and Space are the browser's",
+         JSON.stringify(cancelled));
+  const gameKeys = await send([["ArrowLeft", "ArrowLeft", 37], ["ArrowDown", "ArrowDown", 40]]);
+  report(gameKeys.every((k) => /keydown/.test(k.cancelled)), "the game's arrows are cancelled on the picture",
+         JSON.stringify(gameKeys));
+
+  // Tab from the picture: the buttons in order, each visibly focused; on a
+  // button the arrows are the browser's, and Escape gives the keys back.
+  const order = [];
+  for (let i = 0; i < 2; i++) {
+    await page.keyboard.press("Tab");
+    order.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      const style = getComputedStyle(e);
+      return { id: e.id, outline: style.outlineStyle, width: parseFloat(style.outlineWidth),
+               visible: e.matches(":focus-visible") };
+    }));
+  }
+  report(order.map((o) => o.id).join() === "pause,fullscreen" && order.every((o) => o.visible && o.outline === "solid" && o.width >= 2),
+         "Tab reaches the pause and full-screen buttons in order, each with a visible focus", JSON.stringify(order));
+  const onButton = await send([["ArrowLeft", "ArrowLeft", 37]]);
+  await page.keyboard.press("Escape");
+  const back = await page.evaluate(() => document.activeElement.id);
+  report(onButton[0].cancelled === "" && back === "canvas",
+         "on a button the arrows are the browser's, and Escape gives the keys back to the picture",
+         `${JSON.stringify(onButton)}, focus then on ${back}`);
+  await page.screenshot({ path: path.join(outDir, "page-focus.png") });
+});
+
+// ---- a phone stays awake in play: the screen's wake lock is asked for in
+// play and let go when paused and in the menu (a stand-in for the API
+// writes down what the page asks of it).
+const wakeLockLog = () => {
+  window.__wake = [];
+  Object.defineProperty(navigator, "wakeLock", { configurable: true, value: {
+    request: (type) => {
+      window.__wake.push("request " + type);
+      return Promise.resolve({ release: () => { window.__wake.push("release"); return Promise.resolve(); } });
+    } } });
+};
+check("the screen's wake lock: asked for in play, let go when paused and in the menu", async (t) => {
+  const { page } = await openPage(t, { width: 390, height: 844, hasTouch: true, isMobile: true });
+  await page.evaluateOnNewDocument(manualClock);
+  await page.evaluateOnNewDocument(wakeLockLog);
+  await page.goto(url, { waitUntil: "load" });
+  await waitFor(page, () => window.brickfall && window.brickfall.ready, 30000);
+  await steps(page, 5);
+  const log = () => page.evaluate(() => window.__wake.join());
+  const inMenu = await log();
+  await page.keyboard.press("Enter");
+  await steps(page, 3);
+  const inPlay = await log();
+  await page.keyboard.press("p");
+  await steps(page, 2);
+  const paused = await log();
+  await page.keyboard.press("p");
+  await steps(page, 2);
+  const resumed = await log();
+  await page.keyboard.press("Escape");
+  await steps(page, 3);
+  const back = await log();
+  report(inMenu === "" && inPlay === "request screen" && paused === "request screen,release" &&
+         resumed === "request screen,release,request screen" && back === "request screen,release,request screen,release",
+         "none in the menu, asked for in play, let go paused, asked again, let go back in the menu",
+         JSON.stringify({ inMenu, inPlay, paused, resumed, back }));
+});
+
+// ---- touch: every target a finger uses at least 44x44 CSS pixels, the two
+// steering halves of one size, the help naming the device it is on; a
+// phone upright and sideways, and a tablet. Screenshots of each.
+const touchViews = [
+  { name: "phone upright", file: "page-phone-390x844.png", v: { width: 390, height: 844, deviceScaleFactor: 3 },
+    device: "phone", upright: true },
+  { name: "phone sideways", file: "page-phone-844x390.png", v: { width: 844, height: 390, deviceScaleFactor: 3 },
+    device: "phone", upright: false },
+  { name: "tablet upright", file: "page-tablet-820x1180.png", v: { width: 820, height: 1180, deviceScaleFactor: 2 },
+    device: "tablet", upright: true },
+  { name: "tablet sideways", file: "page-tablet-1180x820.png", v: { width: 1180, height: 820, deviceScaleFactor: 2 },
+    device: "tablet", upright: false },
+];
+for (const tv of touchViews) {
+  check(`touch targets and help on a ${tv.name}`, async (t) => {
+    const { page } = await openPage(t, { ...tv.v, hasTouch: true, isMobile: true });
+    await page.goto(url, { waitUntil: "load" });
+    await waitFor(page, () => window.brickfall && window.brickfall.ready && window.brickfall.frames > 2, 30000);
+    const got = await page.evaluate(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return { id: e.id, w: r.width, h: r.height }; };
+      const targets = [...document.querySelectorAll("button, .pad")].filter((e) => e.offsetParent !== null).map(box);
+      return { targets, left: box(document.getElementById("left")), right: box(document.getElementById("right")),
+               help: document.getElementById("help").textContent };
+    });
+    const small = got.targets.filter((b) => b.w < 44 || b.h < 44);
+    report(got.targets.length >= 5 && small.length === 0, `on a ${tv.name} every touch target is at least 44x44`,
+           JSON.stringify(small.length ? small : got.targets));
+    report(got.left.w === got.right.w && got.left.h === got.right.h && got.left.w > 0,
+           `on a ${tv.name} the steering halves are of one size`, JSON.stringify([got.left, got.right]));
+    const other = tv.device === "phone" ? "tablet" : "phone";
+    const turn = new RegExp(`Turn your ${tv.device} sideways`);
+    report((tv.upright ? turn.test(got.help) : !/Turn your/.test(got.help)) && !new RegExp(other).test(got.help),
+           `on a ${tv.name} the help speaks of a ${tv.device}`, got.help);
+    await page.screenshot({ path: path.join(outDir, tv.file) });
+  });
+}
+
+// ---- opened from the disk: the page says it must be served, and how.
+check("opened as a file the page says it must be served over http, and how", async (t) => {
+  const { page } = await openPage(t, { width: 1280, height: 800 }, browser, true);
+  await page.goto("file://" + path.join(www, "play", "index.html"), { waitUntil: "load" });
+  await waitFor(page, () => !document.getElementById("ended").hidden, 10000);
+  const text = await page.$eval("#ended", (e) => e.textContent);
+  await page.screenshot({ path: path.join(outDir, "page-file.png") });
+  report(/^Brickfall must be served over http/.test(text) &&
+         text.includes("python3 -m http.server --bind 127.0.0.1 -d build-web/site"),
+         "a sentence and the README's one line that serves it", text);
+});
+
 // ---- the download: every file of the site a visit fetches, gzipped (-9),
 // at most 120 KB.
 check("the site is at most 120 KB gzipped", async () => {

@@ -6,8 +6,9 @@ import { layout, copyPicture } from "./layout.js";
 import { updateStatus } from "./status.js";
 import { setPaused, updatePauseButton } from "./pause.js";
 import { releaseAll } from "./touch.js";
-import { attachPads } from "./gamepad.js";
+import { attachPads, readPads } from "./gamepad.js";
 import { registerWorker } from "./worker.js";
+import { updateWakeLock } from "./wakelock.js";
 
 let game = null; // the running instance
 let lastLine = "";
@@ -30,12 +31,29 @@ function startFailure(line) {
   return "Brickfall could not start: " + (line.replace(/[.\s]*$/, "") || "its screen could not be set up") + ".";
 }
 
+// The game's part of a frame: whether it is the menu's.
+function frameDrawn(inMenu) {
+  if (state.frames++ === 0 && state.firstFrameMs === null) {
+    // From the page's navigation: what a player waits.
+    state.firstFrameMs = performance.now();
+    registerWorker();
+  }
+  // Something else (a controller's button) ended the pause.
+  if (state.paused) setPaused(false);
+  if (state.inMenu !== !!inMenu) {
+    state.inMenu = !!inMenu;
+    updateWakeLock();
+  }
+  copyPicture();
+}
+
 export function start() {
   state.ended = false;
   state.error = null;
   state.running = true;
   state.ready = false;
   state.paused = false;
+  state.inMenu = true;
   state.starts++;
   endedNote.hidden = true;
   updatePauseButton();
@@ -54,21 +72,15 @@ export function start() {
       m.FS.mkdir("/GFX");
       IMAGES.forEach((name, i) => m.FS.writeFile("/GFX/" + name, new Uint8Array(ready[1][i])));
     }],
-    onFrameDrawn: () => {
-      // From the page's navigation: what a player waits.
-      if (state.frames++ === 0 && state.firstFrameMs === null) {
-        state.firstFrameMs = performance.now();
-        registerWorker();
-      }
-      // Something else (a controller's button) ended the pause.
-      if (state.paused) setPaused(false);
-      copyPicture();
-    },
+    onRefresh: readPads,
+    onFrameDrawn: frameDrawn,
     onGameEnded: (code) => {
       game = null;
       state.running = false;
       state.ready = false;
+      state.inMenu = true;
       releaseAll();
+      updateWakeLock();
       if (code === 0) {
         state.ended = true;
         updatePauseButton();

@@ -23,6 +23,8 @@ export function sentence(e) {
     case "damaged": return "The file " + e.file + " arrived damaged, so Brickfall cannot use it.";
     case "unloadable": return "The game's script, " + e.file + ", could not be loaded.";
     case "mixed": return "Brickfall's files changed on the server while they were loading.";
+    case "file": return "Brickfall must be served over http: a browser does not let a page opened as a file " +
+                        "load the game. From the folder that holds build-web, serve it with";
   }
   return "Brickfall could not start.";
 }

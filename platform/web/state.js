@@ -7,9 +7,11 @@ export const endedNote = $("ended"), endedText = $("ended-text"), againButton = 
 export const fullscreenButton = $("fullscreen"), escapeButton = $("escape"), pauseButton = $("pause");
 export const pads = { left: $("left"), right: $("right") };
 
+// builds: those the worker's answers came from; inMenu: the game's last
+// frame was its menu's.
 export const state = window.brickfall = {
   frames: 0, firstFrameMs: null, running: false, ready: false, ended: false, starts: 0,
-  error: null, paused: false, builds: [], layout: null,
+  error: null, paused: false, builds: [], layout: null, inMenu: true,
 };
 
 // A touch screen: known from the pointer at first, or from the first touch.
