@@ -43,6 +43,7 @@ export async function runChecks(browser) {
       },
     };
     let timer;
+    const started = Date.now();
     try {
       await Promise.race([c.fn(t), new Promise((_, reject) => {
         timer = setTimeout(() => reject(new Error(`no end after ${c.timeout / 1000} s`)), c.timeout);
@@ -58,6 +59,7 @@ export async function runChecks(browser) {
       await p.page.close().catch(() => {});
     }
     if (failureCount > before) failed.push(c.name);
+    console.log(`     ${c.name}: ${failureCount > before ? "failed" : "passed"} in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   }
   console.log(`${chosen.length - failed.length} passed, ${failed.length} failed`);
   for (const name of failed) console.log(`FAILED: ${name}`);

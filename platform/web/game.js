@@ -1,26 +1,32 @@
 // The game's instance: started once the files are in, started afresh after
 // Escape ended it, and its failures shown in a sentence with Try again.
 import { canvas, endedNote, againButton, state, showEnded } from "./state.js";
-import { IMAGES, LoadError, load, loading, sentence } from "./loader.js";
+import { IMAGES, LoadError, load, loading, sentence, waitingFor } from "./loader.js";
 import { layout, copyPicture } from "./layout.js";
 import { updateStatus } from "./status.js";
 import { setPaused, updatePauseButton } from "./pause.js";
 import { releaseAll } from "./touch.js";
 import { attachPads, readPads } from "./gamepad.js";
-import { registerWorker } from "./worker.js";
+import { registerWorker, gameStarted, menuChanged } from "./worker.js";
 import { updateWakeLock } from "./wakelock.js";
 
 let game = null; // the running instance
 let lastLine = "";
 
-function fail(text) {
+// A failure's sentence, with the way on: Try again fetches the files again;
+// a page mixed from two builds loads again instead.
+let reloadToRetry = false;
+function fail(text, reload = false) {
+  reloadToRetry = reload;
   state.error = text;
+  state.waiting = null;
   state.running = false;
   state.ready = false;
   updatePauseButton();
   releaseAll();
   againButton.hidden = false;
-  showEnded(text + " Press Enter or choose Try again.", "Try again");
+  showEnded(text + (reload ? " Press Enter or choose Reload." : " Press Enter or choose Try again."),
+            reload ? "Reload" : "Try again");
   updateStatus();
 }
 
@@ -29,6 +35,32 @@ function startFailure(line) {
   const m = /Unable to load ([^\s:]+)/.exec(line);
   if (m) return sentence(new LoadError("damaged", m[1]));
   return "Brickfall could not start: " + (line.replace(/[.\s]*$/, "") || "its screen could not be set up") + ".";
+}
+
+// A page whose files came from two builds loads again, once, into one.
+function failLoading(e) {
+  const key = "brickfall-reloaded";
+  try {
+    if (e instanceof LoadError && e.kind === "mixed" && sessionStorage.getItem(key) !== state.build) {
+      sessionStorage.setItem(key, state.build);
+      location.reload();
+      return;
+    }
+  } catch (ignored) {
+    // No session storage: the sentence says to reload.
+  }
+  fail(sentence(e), e instanceof LoadError && e.kind === "mixed");
+}
+
+// A file that keeps the player waiting is named after a few seconds.
+function watchWaiting(starts) {
+  setTimeout(() => {
+    if (state.starts !== starts || state.ready || state.error !== null) return;
+    const files = Array.from(waitingFor);
+    state.waiting = files.length ? "Brickfall is still waiting for the server to send " + files.join(", ") + "." : null;
+    updateStatus();
+    watchWaiting(starts);
+  }, state.waiting ? 1000 : 6000);
 }
 
 // The game's part of a frame: whether it is the menu's.
@@ -42,6 +74,7 @@ function frameDrawn(inMenu) {
   if (state.paused) setPaused(false);
   if (state.inMenu !== !!inMenu) {
     state.inMenu = !!inMenu;
+    menuChanged();
     updateWakeLock();
   }
   copyPicture();
@@ -54,7 +87,9 @@ export function start() {
   state.ready = false;
   state.paused = false;
   state.inMenu = true;
+  state.waiting = null;
   state.starts++;
+  watchWaiting(state.starts);
   endedNote.hidden = true;
   updatePauseButton();
   updateStatus();
@@ -81,6 +116,7 @@ export function start() {
       state.inMenu = true;
       releaseAll();
       updateWakeLock();
+      menuChanged();
       if (code === 0) {
         state.ended = true;
         updatePauseButton();
@@ -96,25 +132,32 @@ export function start() {
     game = instance;
     attachPads(instance);
     state.ready = true;
+    state.waiting = null;
+    try {
+      sessionStorage.removeItem("brickfall-reloaded");
+    } catch (ignored) {
+      // Nothing was kept there either.
+    }
+    gameStarted();
+    updateStatus();
     layout();
-  })).catch((e) => fail(sentence(e)));
+  })).catch(failLoading);
 }
 
-// Fetches everything anew: the server's files, past the HTTP cache and
-// the worker's.
+// Asks for every file again, past the HTTP cache: the worker answers from
+// its build's cache what it has there, and checks what it fetches.
 function retry() {
-  const clear = window.caches ? caches.keys().then((names) =>
-    Promise.all(names.filter((n) => n.indexOf("brickfall-") === 0).map((n) => caches.delete(n)))
-  ).catch(() => {}) : Promise.resolve();
   endedNote.hidden = true;
-  clear.then(() => { load(true); start(); });
+  load(true);
+  start();
 }
 
 // After a failure, Try again; after Escape ended the game, a new one.
 // False when a game runs.
 export function restartIfEnded() {
   if (state.error !== null) {
-    retry();
+    if (reloadToRetry) location.reload();
+    else retry();
     return true;
   }
   if (!state.ended) return false;

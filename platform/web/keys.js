@@ -1,7 +1,8 @@
 // The keyboard. The game hears keys through SDL's own listener on the
 // window, as they bubble back up; the page's listeners here, which capture
 // them first, keep from it the keys that are the page's (P and Pause, any
-// key that ends a pause, F11, the Enter that restarts) and every key the game does not use, so that those do what the
+// key that ends a pause, F11, U for a new version, the Enter that
+// restarts) and every key the game does not use, so that those do what the
 // browser does with them (F5, Ctrl+R, Ctrl+F, Ctrl+L, zoom, print, F12,
 // Alt+Left, Backspace, Tab). The game's keys are the arrows, Enter, Escape,
 // P and Pause, and they are the game's only while the picture has the
@@ -12,6 +13,7 @@ import { interact } from "./status.js";
 import { setPaused } from "./pause.js";
 import { restartIfEnded } from "./game.js";
 import { toggleFullscreen } from "./fullscreen.js";
+import { takeUpdate, updateNoteShown } from "./worker.js";
 
 const GAME_KEYS = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Enter", "Escape", "p", "P", "Pause"];
 
@@ -64,6 +66,11 @@ window.addEventListener("keydown", (e) => {
     e.preventDefault();
     interact();
     toggleFullscreen();
+    return;
+  }
+  if ((e.key === "u" || e.key === "U") && !e.ctrlKey && !e.altKey && !e.metaKey && updateNoteShown()) {
+    keepFromGame(e);
+    takeUpdate();
     return;
   }
   if (browserKey(e)) {
