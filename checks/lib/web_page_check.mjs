@@ -587,9 +587,7 @@ async function ownHost() {
 }
 
 const workerActive = (page) => waitFor(page, () => navigator.serviceWorker.getRegistration()
-  .then((r) => r && r.active && r.active.state === "activated" && navigator.serviceWorker.controller !== null), 30000)
-  .catch(() => waitFor(page, () => navigator.serviceWorker.getRegistration()
-    .then((r) => r && r.active && r.active.state === "activated"), 30000));
+  .then((r) => r && r.active && r.active.state === "activated"), 30000);
 const whichBuild = (page) => page.evaluate(async () => ({ page: window.brickfall.build, worker: window.brickfall.builds.join(),
   tag: window.brickfallTag || "", frames: window.brickfall.frames, error: window.brickfall.error,
   caches: (await caches.keys()).join() }));
