@@ -10,12 +10,18 @@
 #   - in Debian's Chromium, headless, driven by puppeteer-core (from npm,
 #     installed into the web build's cache, not into the tree) over the site
 #     served by python3 -m http.server on 127.0.0.1 under a sub-path:
-#     checks/lib/web_page_check.mjs (no console error, the first frame, the
-#     canvas against the native frames, keys, Escape twice and the restart,
-#     a hidden page, touch, the pause, even pixels at nine sizes, the help,
-#     every failure and its retry, installable, offline, an update taken
-#     whole, the first frame over a slow network, and screenshots
-#     page-*.png); then checks/lib/web_pad_check.mjs, a scripted gamepad.
+#     checks/lib/web_page_check.mjs, named checks that each report their
+#     own failure (no console error, the first frame, the canvas against
+#     the native frames, keys, Escape twice and the restart, a hidden page,
+#     touch, the pause, even pixels at nine sizes, the help, every failure
+#     and its retry, installable, offline, the first frame over a slow
+#     network, the size; then, on hosts of the check's own: new builds and
+#     their note, broken deploys, a deploy during a first visit, a host
+#     answering 500, holding the script or packing twice, Try again and
+#     offline with the server stopped, site data cleared; the browser's
+#     keys, the wake lock, touch targets, a page opened as a file; and
+#     screenshots page-*.png); then checks/lib/web_pad_check.mjs, a
+#     scripted gamepad.
 # OUT_DIR (default check/ in the web build folder) keeps the frames and the screenshots.
 # BRICKFALL_WEB_BUILD (default build-web) and BRICKFALL_WEB_NATIVE_BUILD
 # (default build-web-native) name the two build folders, so that two work

@@ -25,9 +25,13 @@ export function check(name, fn, { timeout = 240000 } = {}) {
   checks.push({ name, fn, timeout });
 }
 
+// BRICKFALL_WEB_ONLY, a regular expression, runs only the checks it finds
+// in their names (while working on one).
 export async function runChecks(browser) {
   const failed = [];
-  for (const c of checks) {
+  const only = process.env.BRICKFALL_WEB_ONLY ? new RegExp(process.env.BRICKFALL_WEB_ONLY) : null;
+  const chosen = checks.filter((c) => !only || only.test(c.name));
+  for (const c of chosen) {
     const before = failureCount;
     const pages = [];
     const t = {
@@ -39,6 +43,7 @@ export async function runChecks(browser) {
       },
     };
     let timer;
+    const started = Date.now();
     try {
       await Promise.race([c.fn(t), new Promise((_, reject) => {
         timer = setTimeout(() => reject(new Error(`no end after ${c.timeout / 1000} s`)), c.timeout);
@@ -54,8 +59,9 @@ export async function runChecks(browser) {
       await p.page.close().catch(() => {});
     }
     if (failureCount > before) failed.push(c.name);
+    console.log(`     ${c.name}: ${failureCount > before ? "failed" : "passed"} in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   }
-  console.log(`${checks.length - failed.length} passed, ${failed.length} failed`);
+  console.log(`${chosen.length - failed.length} passed, ${failed.length} failed`);
   for (const name of failed) console.log(`FAILED: ${name}`);
   return failed.length;
 }

@@ -89,7 +89,8 @@ check("a standard pad: named once seen, its south button starts the game", async
   report(diff === 0, "the south button starts the game: the frame equals the native one after Enter",
          `${diff} pixels differ`);
   const named = await p.page.evaluate(() => ({ name: window.brickfallPadName(), events: window.__padEvents }));
-  report(named.name === "Scripted Pad" && named.events.length === 1 && named.events[0].id === STANDARD_ID,
+  report(named.name === "Scripted Pad" && named.events.length === 1 && named.events[0].id === STANDARD_ID &&
+         named.events[0].connected === true,
          "brickfallPadName names the controller and brickfall-pad told its id once", JSON.stringify(named));
 });
 
@@ -145,12 +146,59 @@ check("the east button returns to the menu; an unmapped pad plays with button 0"
   const stillMenu = differingPixels(title(await canvasPixels(p.page)), menu) === 0;
   await p.tap(0);
   const left = differingPixels(title(await canvasPixels(p.page)), menu) !== 0;
-  const events = await p.page.evaluate(() => window.__padEvents.map((e) => e.name));
+  const events = await p.page.evaluate(() => window.__padEvents.map((e) => `${e.name} ${e.connected}`));
   report(stillMenu && left, "an unmapped pad starts the game with button 0 and nothing with button 9",
          `menu after 9: ${stillMenu}, left it after 0: ${left}`);
-  report(events.length === 2 && events[1] === "Plain Stick", "a second controller is told too, by its own name",
-         JSON.stringify(events));
+  report(events.join() === "Scripted Pad true,Scripted Pad false,Plain Stick true",
+         "a pad pulled out is told, and a second controller too, by its own name", JSON.stringify(events));
+  const help = await p.page.$eval("#help", (e) => e.textContent);
+  report(/Controller: Plain Stick\./.test(help) && !/Scripted/.test(help),
+         "the help names the controller plugged in, not the one pulled out", help);
+  await p.pad("unplug");
+  await p.steps(1);
+  const none = await p.page.$eval("#help", (e) => e.textContent);
+  report(!/Controller/.test(none) && /Enter/.test(none), "with every pad pulled out the help is the keys' again", none);
+  await p.pad("plug", "(STANDARD GAMEPAD Vendor: 0079 Product: 0006)", "standard");
+  await p.steps(1);
+  const unnamed = await p.page.$eval("#help", (e) => e.textContent);
+  report(/A controller is plugged in\./.test(unnamed), "a pad with no readable name is called a controller", unnamed);
   await p.page.screenshot({ path: path.join(outDir, "page-pad.png") });
+});
+
+// The ready panel waits for Enter (the south button); a pause ended with
+// that button only resumes: the game then goes on exactly as one never
+// paused, still waiting to serve.
+check("a pad's south button while paused only resumes, it does not also serve", async (t) => {
+  // A game never paused, to its serve and 10 frames on; closed before the
+  // other page opens (a page behind another is hidden, and so paused).
+  const plain = await padPage(t);
+  await startWithSouth(plain);
+  await plain.steps(30);
+  const expected = await canvasPixels(plain.page);
+  await plain.tap(0);
+  await plain.steps(10);
+  const expectedServed = await canvasPixels(plain.page);
+  await plain.page.close();
+
+  const p = await padPage(t);
+  await startWithSouth(p);
+  await p.page.keyboard.press("p");
+  const paused = await p.page.evaluate(() => window.brickfall.paused);
+  await p.steps(10);
+  await p.pad("press", 0, true);
+  await p.steps(1);
+  const resumed = await p.page.evaluate(() => !window.brickfall.paused);
+  await p.pad("press", 0, false);
+  await p.steps(29);
+  const diff = differingPixels(await canvasPixels(p.page), expected);
+  report(paused && resumed && diff === 0, "the south button ends the pause and the ball still waits on the bat",
+         `paused ${paused}, resumed ${resumed}, ${diff} pixels differ from a game never paused`);
+  await p.tap(0);
+  await p.steps(10);
+  const served = differingPixels(await canvasPixels(p.page), expectedServed);
+  const moved = differingPixels(await canvasPixels(p.page), expected);
+  report(served === 0 && moved > 0, "the next press of it serves, as it would have without the pause",
+         `${served} pixels differ from the game never paused, ${moved} from before the serve`);
 });
 
 const failed = await runChecks(browser);

@@ -1,5 +1,5 @@
 // Full screen: the button, F11 (keys.js) or a double click on the picture.
-import { stage, picture, fullscreenButton } from "./state.js";
+import { stage, picture, fullscreenButton, device } from "./state.js";
 import { layout } from "./layout.js";
 import { backToGame } from "./pause.js";
 
@@ -7,7 +7,11 @@ export function toggleFullscreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen().catch(() => {});
   } else if (stage.requestFullscreen) {
-    stage.requestFullscreen({ navigationUI: "hide" }).catch(() => {});
+    // Sideways, where the browser lets a full-screen page choose.
+    stage.requestFullscreen({ navigationUI: "hide" }).then(() => {
+      if (device.touch && screen.orientation && screen.orientation.lock)
+        return screen.orientation.lock("landscape");
+    }).catch(() => {});
   }
 }
 

@@ -1,6 +1,7 @@
 // The help beside the picture: the keys on a desktop, tapping and steering
 // on a touch screen, a controller's buttons once one is seen.
 import { help, device } from "./state.js";
+import { UNNAMED_PAD } from "./gamepad.js";
 
 let padName = null; // the game controller seen, if any
 
@@ -16,11 +17,13 @@ function item(keys, text) {
 }
 
 export const portrait = () => window.innerHeight > window.innerWidth;
+// A touch screen 600 CSS pixels or more across its narrow side.
+const tablet = () => Math.min(screen.width, screen.height) >= 600;
 
 export function updateHelp() {
   help.textContent = "";
   if (padName) {
-    item([], "Controller: " + padName + ".");
+    item([], padName === UNNAMED_PAD ? "A controller is plugged in." : "Controller: " + padName + ".");
     item(["D-pad", "stick"], "steer");
     item(["A", "Start"], "start and serve");
     item(["B", "Back"], "menu");
@@ -28,7 +31,7 @@ export function updateHelp() {
     item([], "Tap the picture to start and serve.");
     item([], "Hold \u25C0 or \u25B6 to steer.");
     item([], "Esc goes back to the menu.");
-    if (portrait()) item([], "Turn your phone sideways for a bigger picture.");
+    if (portrait()) item([], "Turn your " + (tablet() ? "tablet" : "phone") + " sideways for a bigger picture.");
   } else {
     item(["\u2190", "\u2192"], "steer");
     item(["Enter"], "start and serve");

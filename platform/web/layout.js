@@ -64,6 +64,7 @@ export function layout() {
   // A small window: the buttons' short labels.
   const compact = w < 560 || h < 240;
   stage.classList.toggle("compact", compact);
+  stage.classList.toggle("touch", touch);
   pads.left.hidden = pads.right.hidden = escapeButton.hidden = !touch;
   updateHelp();
   // Panels below: measure how tall they are at the window's width.
@@ -98,11 +99,11 @@ export function layout() {
     place(panelA, 0, 0, column, h);
     place(panelB, w - column, 0, column, h);
     panelA.style.height = panelB.style.height = "auto";
-    const topA = Math.ceil(panelA.getBoundingClientRect().height);
-    const topB = Math.ceil(panelB.getBoundingClientRect().height);
+    // The steering halves alike, below the taller of the two panels.
+    const top = Math.ceil(Math.max(panelA.getBoundingClientRect().height, panelB.getBoundingClientRect().height));
     if (touch) {
-      place(pads.left, 0, topA, column, h - topA);
-      place(pads.right, w - column, topB, column, h - topB);
+      place(pads.left, 0, top, column, h - top);
+      place(pads.right, w - column, top, column, h - top);
     }
   } else {
     const room = touch ? h - Math.max(below + 160, h * 0.3) : h - below;

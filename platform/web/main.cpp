@@ -21,10 +21,13 @@ static void EndInPage(int code)
 }
 
 // Calls BrickfallFrame on each refresh, from the next one on, until it
-// returns 0.
+// returns 0; the page's onRefresh first, in the same task (it reads the
+// controllers).
 EM_JS(void, RunEachRefresh, (), {
     var refresh = function()
     {
+        if (Module['onRefresh'])
+            Module['onRefresh']();
         if (_BrickfallFrame())
             requestAnimationFrame(refresh);
     };
@@ -38,11 +41,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int BrickfallFrame()
     if (MsUntilFrameDue(ClockTicks()) > 0)
         return 1;
     LoopResult result = MainLoopStep();
+    // The page is told whether the frame is the menu's (its notes and the
+    // screen's wake lock follow).
     if (result == LoopDrewFrame || result == LoopQuit)
-        EM_ASM({
-            if (Module['onFrameDrawn'])
-                Module['onFrameDrawn']();
-        });
+        EM_ASM(
+            {
+                if (Module['onFrameDrawn'])
+                    Module['onFrameDrawn']($0);
+            },
+            game.inMenu);
     if (result == LoopQuit) {
         ShutDown();
         EndInPage(0);

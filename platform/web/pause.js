@@ -6,6 +6,7 @@ import { hasGame, setGamePaused } from "./game.js";
 import { layout, copyPicture } from "./layout.js";
 import { updateStatus } from "./status.js";
 import { releaseAll } from "./touch.js";
+import { updateWakeLock } from "./wakelock.js";
 
 export function setPaused(on) {
   if (on && (!hasGame() || !state.running)) return;
@@ -15,6 +16,7 @@ export function setPaused(on) {
   copyPicture();
   updatePauseButton();
   updateStatus();
+  updateWakeLock();
 }
 
 export function updatePauseButton() {

@@ -5,13 +5,13 @@
 # bytes, and a build name made of all of them: a new build is a new worker
 # and a new cache, and a file whose bytes differ from the list's is never
 # cached. Compressed copies (.gz, .br) stand for their file and are not
-# listed.
+# listed, nor are the screenshots, which only install prompts fetch.
 if(NOT SITE OR NOT TEMPLATE)
   message(FATAL_ERROR "usage: cmake -DSITE=DIR -DTEMPLATE=sw.js.in -P site_worker.cmake")
 endif()
 get_filename_component(SITE "${SITE}" ABSOLUTE)
 file(GLOB_RECURSE files RELATIVE "${SITE}" "${SITE}/*")
-list(FILTER files EXCLUDE REGEX "(^sw\\.js$|\\.gz$|\\.br$)")
+list(FILTER files EXCLUDE REGEX "(^sw\\.js$|\\.gz$|\\.br$|^screenshots/)")
 if(NOT files)
   message(FATAL_ERROR "${SITE} has no files for the service worker to keep")
 endif()

@@ -6,10 +6,15 @@ export const panelA = $("panel-a"), panelB = $("panel-b"), statusLine = $("statu
 export const endedNote = $("ended"), endedText = $("ended-text"), againButton = $("again");
 export const fullscreenButton = $("fullscreen"), escapeButton = $("escape"), pauseButton = $("pause");
 export const pads = { left: $("left"), right: $("right") };
+export const updateNote = $("update-note"), updateText = $("update-text"), updateButton = $("update");
 
+// build: this page's build (its name in index.html); builds: those the
+// worker's answers came from; inMenu: the game's last frame was its menu's;
+// update: a new build is ready to take.
 export const state = window.brickfall = {
   frames: 0, firstFrameMs: null, running: false, ready: false, ended: false, starts: 0,
-  error: null, paused: false, builds: [], layout: null,
+  error: null, paused: false, builds: [], layout: null, build: window.brickfallBuild.id, inMenu: true,
+  update: false,
 };
 
 // A touch screen: known from the pointer at first, or from the first touch.

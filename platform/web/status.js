@@ -11,6 +11,7 @@ export function pausedText() {
 export function updateStatus() {
   let text = "";
   if (!endedNote.hidden) text = "";
+  else if (state.waiting) text = state.waiting;
   else if (state.paused) text = pausedText();
   else if (!device.touch && (!interacted || !document.hasFocus())) text = "Click the picture or press a key to play.";
   statusLine.textContent = text;
