@@ -6,7 +6,7 @@
 # src/platform.h declares in that section (checks/lib/docs_names.py).
 #   checks/docs_check.sh
 #   checks/docs_check.sh --help     this text
-# Needs python3 and git; reads the committed tree's file list.
+# Needs python3; the tree's files are git's list where git can tell.
 set -euo pipefail
 # shellcheck source=../scripts/lib.sh
 . "$(dirname "$0")/../scripts/lib.sh"

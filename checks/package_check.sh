@@ -63,13 +63,12 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
 fi
 src=$work/brickfall
 copy_commit "$src"
+# debian/changelog is the version's one home; the build reads it there,
+# and the program's --version is checked against it below.
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
-project_version=$(sed -n 's/^project(Brickfall VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
-echo "commit $commit, debian/changelog $version, CMakeLists.txt $project_version"
-[ -n "$project_version" ] || fail "no version in project() of CMakeLists.txt"
-[ "$version" = "$project_version" ] ||
-    fail "debian/changelog ($version) and CMakeLists.txt ($project_version) disagree"
-ok "one version: $version"
+echo "commit $commit, debian/changelog $version"
+[ -n "$version" ] || fail "no version in debian/changelog"
+ok "version $version"
 
 # ---------------------------------------------------------------- package
 step_begin "build dependencies (apt-get build-dep)"
@@ -105,6 +104,15 @@ for unwanted in brickfall_tests brickfall_replay_tests autopilot shoot_frames bl
     fi
 done
 ok "no tests or tools in the package"
+
+step_begin "the program's version"
+unpacked_version=$work/unpacked-version
+dpkg-deb -x "$deb" "$unpacked_version"
+said=$("$unpacked_version/usr/lib/games/brickfall/brickfall" --version </dev/null 2>&1 | head -n 1)
+rm -rf "$unpacked_version"
+echo "brickfall --version: $said"
+[ "$said" = "brickfall $version" ] || fail "--version does not say brickfall $version"
+ok "--version says $version"
 
 step_begin "validators"
 unpacked=$work/unpacked

@@ -93,5 +93,6 @@ void ShutDown();
 // frame may be drawn (with ClockTicks, app/clock.h), SetPaused, and
 // PressPadParts for a controller's presses. The controllers
 // (app/input.h): SetPad for a pad read whole, SetPadLayout and
-// PadPartOfButton for the layout a device is opened in. Nothing else of
-// the core's state is a target's to touch.
+// PadPartOfButton for the layout a device is opened in. The flow
+// (game/flow.h): InMenu, whether the menu shows. Nothing else of the
+// core's state is a target's to touch.

@@ -40,10 +40,24 @@ PATH_EXT = (".cpp", ".h", ".c", ".sh", ".md", ".py", ".mjs", ".js", ".json",
 GENERATED = re.compile(r"^(\.\./)?(build[^/]*|frames|findings)(/|$)|^/|^~|^\$")
 
 
+# Folders a build or a run writes, left out where git cannot say what is
+# tracked (a copy without git, as in a fresh system's README check).
+UNTRACKED = re.compile(r"^(build[^/]*|frames|\.git|node_modules)$")
+
+
 def tracked_files(root):
-    out = subprocess.run(["git", "-C", root, "ls-files", "-z"],
-                         capture_output=True, check=True).stdout
-    return [f for f in out.decode().split("\0") if f]
+    try:
+        out = subprocess.run(["git", "-C", root, "ls-files", "-z"],
+                             capture_output=True, check=True).stdout
+        return [f for f in out.decode().split("\0") if f]
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    files = []
+    for folder, subfolders, names in os.walk(root):
+        subfolders[:] = [d for d in subfolders if not UNTRACKED.match(d)]
+        rel = os.path.relpath(folder, root)
+        files.extend(n if rel == "." else os.path.join(rel, n) for n in names)
+    return files
 
 
 def code_words(root, files):

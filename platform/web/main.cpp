@@ -5,6 +5,7 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
+#include "game/flow.h"
 #include "platform.h"
 
 #include <SDL.h>
@@ -49,7 +50,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int BrickfallFrame()
                 if (Module['onFrameDrawn'])
                     Module['onFrameDrawn']($0);
             },
-            game.inMenu);
+            InMenu());
     if (result == LoopQuit) {
         ShutDown();
         EndInPage(0);

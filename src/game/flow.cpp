@@ -66,3 +66,8 @@ void StartNewGame()
     game.score = 0;
     game.newGameRequested = 0;
 }
+
+int InMenu()
+{
+    return game.inMenu;
+}

@@ -13,4 +13,7 @@ void PressEnter();
 void PressEscape();
 
 void ReturnToMenu();
+// Whether the menu shows: the page quiets its notes and the screen's wake
+// lock there.
+int InMenu();
 void StartNewGame();
