@@ -8,8 +8,8 @@
 #     autopilot.exe's replay matches the first N levels of
 #     tests/replay_levels.inc (default 2; 10 is the whole game);
 #   - the zip unpacked into an empty folder, brickfall.exe started from
-#     another folder under Xvfb at 1280x800: the menu is the native menu
-#     frame doubled, pixel for pixel; Enter starts a game, Right moves the
+#     another folder under Xvfb at 1280x800: the menu is crisp and its
+#     title the native menu frame's doubled, pixel for pixel; Enter starts a game, Right moves the
 #     bat, P pauses (the picture stands still), Escape twice ends it with
 #     exit code 0;
 #   - a damaged image: the game ends with a non-zero code after its message,
@@ -101,26 +101,38 @@ for file in brickfall.exe SDL2.dll README.txt LICENSE.txt GFX/parafont.png licen
 done
 echo "ok   the zip $(basename "$zip") ($(du -k "$zip" | cut -f 1) KiB): $(cd "$out/game" && find . -type f | wc -l) files"
 
-trap xvfb_cleanup EXIT
+# The tools ran wine without a display, and its server, which lingers,
+# keeps the desktop they made, where no window can open: a new one.
+wineserver -k 2>/dev/null || true
+# shellcheck disable=SC2317 # run by the trap
+stop_wine() {
+    xvfb_cleanup
+    wineserver -k 2>/dev/null || true
+}
+trap stop_wine EXIT
 XVFB_SCREEN=1280x800x24
 xvfb_start >/dev/null || { echo "FAIL: no X server"; exit 1; }
-# The first run of a new wine sets it up, which may take a while.
+# The first run of a new wine sets it up, which may take a while. The
+# game must pick its own driver: xvfb_lib.sh names X11, which Windows has
+# not.
 wine wineboot --init >/dev/null 2>&1 || true
 
-game_start_apart "$out/elsewhere" wine "$folder/brickfall.exe"
+game_start_apart "$out/elsewhere" env -u SDL_VIDEODRIVER wine "$folder/brickfall.exe"
 if ! game_find_window >/dev/null; then
     fail "brickfall.exe showed no window"
     cat "$GAME_LOG" "$GAME_ERR"
     exit 1
 fi
-# The menu, doubled: each 2x2 block one pixel of the native frame.
+# The menu, doubled: each 2x2 block one colour (crisp), and the title,
+# which stands still, the native frame's pixel for pixel (the words below
+# it wave).
 menu_same() {
     local shot=$1
-    convert "xwd:$shot" -define png:compression-level=1 -write "${shot%.xwd}.png" -sample 50% -depth 8 rgb:"$out/menu.rgb"
-    convert "$out/native/menu_first.png" -depth 8 rgb:"$out/menu_native.rgb"
-    cmp -s "$out/menu.rgb" "$out/menu_native.rgb" || return 1
-    # And crisp: the other pixel of each block is the same.
-    convert "xwd:$shot" -roll -1-1 -sample 50% -depth 8 rgb:- | cmp -s - "$out/menu_native.rgb"
+    convert "xwd:$shot" -define png:compression-level=1 -write "${shot%.xwd}.png" -sample 50% -depth 8 \
+        rgb:"$out/menu.rgb"
+    convert "xwd:$shot" -roll -1-1 -sample 50% -depth 8 rgb:- | cmp -s - "$out/menu.rgb" || return 1
+    cmp -s <(convert -size 640x400 -depth 8 rgb:"$out/menu.rgb" -crop 640x180+0+0 rgb:-) \
+        <(convert "$out/native/menu_first.png" -crop 640x180+0+0 -depth 8 rgb:-)
 }
 same=0
 for _ in $(seq 20); do
@@ -138,8 +150,8 @@ else
 fi
 game_key Return
 sleep 1
-# The bat's pale row, doubled from the desktop checks' 640x400 one.
-game_bat_right 770 20 "$out/win_before.xwd" "$out/win_after.xwd"
+# The bat's pale row at 1280x800, as the clean install check has it.
+game_bat_right 763 20 "$out/win_before.xwd" "$out/win_after.xwd"
 if [ "$BAT_BEFORE" -ge 0 ] && [ "$BAT_AFTER" -ge $((BAT_BEFORE + 20)) ]; then
     echo "ok   Enter started a game and Right moved the bat ($BAT_BEFORE -> $BAT_AFTER)"
 else
@@ -165,7 +177,7 @@ game_quit_from_menu >/dev/null || fail "Escape twice did not end brickfall.exe w
 # closes; then a non-zero exit.
 head -c 100 "$folder/GFX/parafont.png" >"$out/damaged.png"
 cp "$out/damaged.png" "$folder/GFX/parafont.png"
-game_start_apart "$out/elsewhere" wine "$folder/brickfall.exe"
+game_start_apart "$out/elsewhere" env -u SDL_VIDEODRIVER wine "$folder/brickfall.exe"
 box=""
 for _ in $(seq 300); do
     box=$(xdotool search --name '^Brickfall$' 2>/dev/null | tail -n 1 || true)

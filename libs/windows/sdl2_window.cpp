@@ -52,6 +52,9 @@ struct Sdl2 {
     SDL_Renderer* renderer;
     SDL_Texture* texture;
     SDL_GameController* pads[sdl2MaxPads];
+    // The picture as the texture takes it, 8 bits a channel.
+    Uint32* shown;
+    int width, height;
 };
 
 Sdl2 sdl2;
@@ -195,13 +198,17 @@ int Sdl2OpenWindow(const char* title, int width, int height, int smooth, const c
         sdl2.SDL_DestroyTexture(sdl2.texture);
     // The largest whole picture that fits, centred, black around it.
     sdl2.SDL_RenderSetLogicalSize(sdl2.renderer, width, height);
-    sdl2.texture = sdl2.SDL_CreateTexture(sdl2.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width,
+    sdl2.texture = sdl2.SDL_CreateTexture(sdl2.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width,
                                           height);
     if (sdl2.texture == nullptr) {
         *why = sdl2.SDL_GetError();
         Sdl2CloseWindow();
         return 0;
     }
+    delete[] sdl2.shown;
+    sdl2.shown = new Uint32[static_cast<size_t>(width) * static_cast<size_t>(height)];
+    sdl2.width = width;
+    sdl2.height = height;
     Sdl2SetTitle(title);
     Sdl2SetSmooth(smooth);
     return 1;
@@ -215,6 +222,8 @@ void Sdl2CloseWindow()
         sdl2.SDL_DestroyRenderer(sdl2.renderer);
     if (sdl2.window != nullptr)
         sdl2.SDL_DestroyWindow(sdl2.window);
+    delete[] sdl2.shown;
+    sdl2.shown = nullptr;
     sdl2.texture = nullptr;
     sdl2.renderer = nullptr;
     sdl2.window = nullptr;
@@ -236,7 +245,17 @@ void Sdl2Show(const void* pixels, int pitch)
 {
     if (sdl2.texture == nullptr)
         return;
-    sdl2.SDL_UpdateTexture(sdl2.texture, nullptr, pixels, pitch);
+    // Each channel widened as SDL_GetRGB widens it (v * 255 / max), as the
+    // desktop shows it; SDL 2's renderer would widen green by shifts.
+    Uint32* out = sdl2.shown;
+    for (int y = 0; y < sdl2.height; y++) {
+        const Uint16* row = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(pixels) + y * pitch);
+        for (int x = 0; x < sdl2.width; x++) {
+            const unsigned pixel = row[x];
+            *out++ = ((pixel >> 11) * 255 / 31) << 16 | ((pixel >> 5 & 63) * 255 / 63) << 8 | (pixel & 31) * 255 / 31;
+        }
+    }
+    sdl2.SDL_UpdateTexture(sdl2.texture, nullptr, sdl2.shown, sdl2.width * 4);
     sdl2.SDL_SetRenderDrawColor(sdl2.renderer, 0, 0, 0, 255);
     sdl2.SDL_RenderClear(sdl2.renderer);
     sdl2.SDL_RenderCopy(sdl2.renderer, sdl2.texture, nullptr, nullptr);

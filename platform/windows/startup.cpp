@@ -8,8 +8,6 @@
 #include <sdl12_windows.h>
 #include <sdl2_window.h>
 
-#include <cstdlib>
-
 // Nothing runs beside SDL here.
 void StopTarget() {}
 
@@ -80,10 +78,9 @@ void TendScreen()
 
 int StartUp()
 {
-    // Windows would otherwise scale the whole window up on a monitor set to
-    // more than 100 %, blurring the picture; a player's own setting stands.
-    if (getenv("SDL_WINDOWS_DPI_AWARENESS") == nullptr)
-        _putenv_s("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
+    // The program's manifest (brickfall.manifest) makes it aware of each
+    // monitor's scale, so that Windows does not blur the picture by scaling
+    // the window up; SDL 2's own hint for that fails under wine.
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
         return SdlInitFailed();
     for (int pad = 0; pad < maxPads; pad++)
