@@ -5,6 +5,8 @@
 #   ./build.sh test    builds everything, in build/, and runs the test suite
 #   ./build.sh build   builds everything, in build/, and stops
 #   ./build.sh web     builds the browser version, in build-web/site/
+#   ./build.sh windows builds the Windows version with mingw-w64, in
+#                      build-windows/, and its zip a player unpacks
 # `play` needs only a compiler, CMake, pkg-config and the SDL 1.2, SDL_image,
 # libpng, zlib and Xlib headers; `test` and `build` add GoogleTest, Google
 # Benchmark, the X tools of the real-window check, shellcheck, Pillow for the
@@ -17,8 +19,8 @@ cd "$(dirname "$0")"
 
 mode=${1:-play}
 case $mode in
-    play | test | build | web) ;;
-    *) echo "usage: $0 [play|test|build|web]" >&2; exit 2 ;;
+    play | test | build | web | windows) ;;
+    *) echo "usage: $0 [play|test|build|web|windows]" >&2; exit 2 ;;
 esac
 
 # What is looked for is what the build uses (commands, pkg-config modules,
@@ -50,6 +52,14 @@ if [ "$mode" = web ]; then
     need_command chromium chromium
     need_command gzip gzip
     need_command brotli brotli
+elif [ "$mode" = windows ]; then
+    # The Windows version: Debian's mingw-w64, dpkg-source to unpack the
+    # libraries' sources, Pillow for the icon, and wine to try it here.
+    need_command x86_64-w64-mingw32-g++-posix mingw-w64
+    need_command dpkg-source dpkg-dev
+    need_file /usr/lib/python3/dist-packages/PIL/__init__.py python3-pil
+    need_command wine wine
+    need_file /usr/lib/wine/wine64 wine64
 else
     need_command pkg-config pkg-config
     need_module sdl libsdl1.2-compat-dev
@@ -109,7 +119,7 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
     apt_run update
     # After the update apt knows what this release has.
-    [ "$mode" = play ] || [ "$mode" = web ] || add_llvm14_tools
+    [ "$mode" = play ] || [ "$mode" = web ] || [ "$mode" = windows ] || add_llvm14_tools
     echo "build.sh: installing ${missing[*]}"
     apt_run install -y --no-install-recommends "${missing[@]}"
 fi
@@ -123,6 +133,18 @@ if [ "$mode" = web ]; then
     echo "build.sh: the site is in build-web/site/; to play it here, serve it with"
     echo "  python3 -m http.server --bind 127.0.0.1 -d build-web/site"
     echo "and open http://127.0.0.1:8000/ in a browser."
+    exit 0
+fi
+
+if [ "$mode" = windows ]; then
+    # The libraries once, into a cache outside the tree; then the game, the
+    # tools and the zip.
+    deps=$(libs/windows/build_deps.sh)
+    cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+        -DBRICKFALL_WINDOWS_DEPS="$deps" >/dev/null
+    cmake --build build-windows -j "$(nproc)"
+    echo "build.sh: the game is in $(ls build-windows/brickfall-*-windows-x86_64.zip); to try it here:"
+    echo "  unzip it into an empty folder and run wine brickfall.exe in the folder it holds."
     exit 0
 fi
 
