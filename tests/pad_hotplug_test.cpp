@@ -4,6 +4,7 @@
 // own layout; and a stick resting near the dead zone's edge moves nothing.
 // Real devices are SDL 2's virtual joysticks beneath sdl12-compat.
 #include "support.h"
+#include "virtual_pads.h"
 
 #include "app/clock.h"
 #include "app/input.h"
@@ -14,53 +15,11 @@
 #include "game/state.h"
 
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <string>
-#include <type_traits>
 
 namespace {
 
-struct Sdl2 {
-    int (*initSubSystem)(Uint32);
-    void (*quitSubSystem)(Uint32);
-    int (*attachVirtual)(int type, int axes, int buttons, int hats);
-    int (*detachVirtual)(int index);
-    int (*numJoysticks)();
-    void* (*open)(int index);
-    void (*close)(void* joystick);
-    int (*setButton)(void* joystick, int button, Uint8 value);
-    int (*setAxis)(void* joystick, int axis, Sint16 value);
-    int (*setHat)(void* joystick, int hat, Uint8 value);
-    int (*setHint)(const char* name, const char* value);
-};
-constexpr Uint32 sdl2InitJoystick = 0x200;
-constexpr int sdl2TypeGameController = 1;
-constexpr int sdl2TypeWheel = 2;
 constexpr int buttonA = 0, buttonBack = 4, buttonStart = 6, dpadRight = 14;
-
-bool FindSdl2(Sdl2* sdl2)
-{
-    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (library == nullptr)
-        return false;
-    bool found = true;
-    auto find = [&](auto& field, const char* name) {
-        field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(dlsym(library, name));
-        found = found && field != nullptr;
-    };
-    find(sdl2->initSubSystem, "SDL_InitSubSystem");
-    find(sdl2->quitSubSystem, "SDL_QuitSubSystem");
-    find(sdl2->attachVirtual, "SDL_JoystickAttachVirtual");
-    find(sdl2->detachVirtual, "SDL_JoystickDetachVirtual");
-    find(sdl2->numJoysticks, "SDL_NumJoysticks");
-    find(sdl2->open, "SDL_JoystickOpen");
-    find(sdl2->close, "SDL_JoystickClose");
-    find(sdl2->setButton, "SDL_JoystickSetVirtualButton");
-    find(sdl2->setAxis, "SDL_JoystickSetVirtualAxis");
-    find(sdl2->setHat, "SDL_JoystickSetVirtualHat");
-    find(sdl2->setHint, "SDL_SetHint");
-    return found;
-}
 
 void Frames(int count)
 {
@@ -95,9 +54,10 @@ protected:
     void SetUp() override
     {
         StartTestWorld();
-        if (!FindSdl2(&sdl2)) {
+        std::string why;
+        if (!FindSdl2(&sdl2, &why)) {
             sdl2.initSubSystem = nullptr;
-            GTEST_SKIP() << "SDL 1.2 here is not sdl12-compat over an SDL 2 with virtual joysticks";
+            GTEST_SKIP() << why;
         }
         // No window of the dummy driver ever has the focus.
         sdl2.setHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");

@@ -2,6 +2,7 @@
 // whole level played from a pad, and real devices through SDL 2's virtual
 // joysticks under sdl12-compat.
 #include "support.h"
+#include "virtual_pads.h"
 #include "autopilot_player.h"
 
 #include "app/input.h"
@@ -12,10 +13,8 @@
 #include "game/state.h"
 
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <cstdlib>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 static SDL_Event JoyButton(int which, int button, bool down)
@@ -407,45 +406,6 @@ TEST_F(Pads, LevelOnePlayedFromAPadAloneDrawsTheFramesTheKeysDraw)
 // pad would be. SDL 2 is reached directly (sdl12-compat has loaded it into
 // this process); with the classic SDL 1.2 or an SDL 2 without virtual
 // joysticks there is nothing to attach, and the tests say so.
-
-struct Sdl2 {
-    int (*initSubSystem)(Uint32);
-    void (*quitSubSystem)(Uint32);
-    int (*attachVirtual)(int type, int axes, int buttons, int hats);
-    int (*detachVirtual)(int index);
-    void* (*open)(int index);
-    void (*close)(void* joystick);
-    int (*setButton)(void* joystick, int button, Uint8 value);
-    int (*setAxis)(void* joystick, int axis, Sint16 value);
-    int (*setHat)(void* joystick, int hat, Uint8 value);
-    int (*setHint)(const char* name, const char* value);
-};
-constexpr Uint32 sdl2InitJoystick = 0x200;
-constexpr int sdl2TypeGameController = 1;
-constexpr int sdl2TypeWheel = 2;
-
-static bool FindSdl2(Sdl2* sdl2, std::string* why)
-{
-    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (library == nullptr) {
-        *why = "SDL 1.2 here is not sdl12-compat over SDL 2";
-        return false;
-    }
-    auto find = [&](auto& field, const char* name) {
-        field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(dlsym(library, name));
-        return field != nullptr;
-    };
-    if (!find(sdl2->initSubSystem, "SDL_InitSubSystem") || !find(sdl2->quitSubSystem, "SDL_QuitSubSystem") ||
-        !find(sdl2->attachVirtual, "SDL_JoystickAttachVirtual") ||
-        !find(sdl2->detachVirtual, "SDL_JoystickDetachVirtual") || !find(sdl2->open, "SDL_JoystickOpen") ||
-        !find(sdl2->close, "SDL_JoystickClose") || !find(sdl2->setButton, "SDL_JoystickSetVirtualButton") ||
-        !find(sdl2->setAxis, "SDL_JoystickSetVirtualAxis") || !find(sdl2->setHat, "SDL_JoystickSetVirtualHat") ||
-        !find(sdl2->setHint, "SDL_SetHint")) {
-        *why = "this SDL 2 has no virtual joysticks";
-        return false;
-    }
-    return true;
-}
 
 // Devices plugged in before the game's joysticks start, as at start-up.
 class VirtualPads : public Pads {
