@@ -5,7 +5,8 @@
 // very pixels SDL2's blitters write for the same formats, which
 // sdl12-compat draws with on the desktop), sdl12_layer.cpp the start, the
 // ticks, the screen in the page's canvas and the page's keys,
-// sdl12_error.cpp the last error and sdl12_image.cpp the PNG decoding.
+// sdl12_error.cpp the last error, sdl12_rwops.cpp the memory source and
+// sdl12_image.cpp the PNG decoding.
 //
 // This header and SDL_image.h are the subset of SDL 1.2 the core (src/)
 // and support/ may use on every target: the SdlSubset test compiles them

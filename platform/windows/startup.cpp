@@ -67,13 +67,15 @@ unsigned PollPads()
 
 // The monitor can change under the game (another resolution, another
 // scale): SDL 2 keeps the window over it and the picture centred; the
-// filter follows the new size.
-void TendScreen()
+// filter follows the new size, and a paused game shows its picture again.
+int TendScreen()
 {
     int width = 0;
     int height = 0;
-    if (SDL12_TakeScreenChange(&width, &height))
-        ChooseScaleMethodFor(width, height);
+    if (!SDL12_TakeScreenChange(&width, &height))
+        return 0;
+    ChooseScaleMethodFor(width, height);
+    return 1;
 }
 
 int StartUp()
