@@ -5,12 +5,11 @@ import { IMAGES, LoadError, load, loading, sentence, waitingFor } from "./loader
 import { layout, copyPicture } from "./layout.js";
 import { updateStatus } from "./status.js";
 import { setPaused, updatePauseButton } from "./pause.js";
-import { releaseAll } from "./touch.js";
+import { setGame, releaseAll } from "./instance.js";
 import { attachPads, readPads } from "./gamepad.js";
 import { registerWorker, gameStarted, menuChanged } from "./worker.js";
 import { updateWakeLock } from "./wakelock.js";
 
-let game = null; // the running instance
 let lastLine = "";
 
 // A failure's sentence, with the way on: Try again fetches the files again;
@@ -110,7 +109,7 @@ export function start() {
     onRefresh: readPads,
     onFrameDrawn: frameDrawn,
     onGameEnded: (code) => {
-      game = null;
+      setGame(null);
       state.running = false;
       state.ready = false;
       state.inMenu = true;
@@ -129,7 +128,7 @@ export function start() {
     },
   }).then((instance) => {
     // By now main() has run and the loop waits for the next refresh.
-    game = instance;
+    setGame(instance);
     attachPads(instance);
     state.ready = true;
     state.waiting = null;
@@ -169,14 +168,3 @@ againButton.addEventListener("click", (e) => {
   e.stopPropagation();
   restartIfEnded();
 });
-
-// A key the page presses for the player (touch, the Esc button).
-export function key(code, down) {
-  if (game && state.running) game._BrickfallKey(code, down ? 1 : 0);
-}
-
-export function setGamePaused(on) {
-  if (game) game._BrickfallSetPaused(on ? 1 : 0);
-}
-
-export const hasGame = () => game !== null;

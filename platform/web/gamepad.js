@@ -14,6 +14,7 @@
 import { PAD, MAX_PADS } from "./facts.js";
 import { state } from "./state.js";
 import { setPaused } from "./pause.js";
+import { UNNAMED_PAD } from "./help.js";
 
 // The "standard" mapping knows every button by position; any other pad
 // gives only its first two buttons (nearly always the main ones) and its
@@ -22,7 +23,6 @@ import { setPaused } from "./pause.js";
 const STANDARD_BUTTONS = [[0, PAD.SOUTH], [1, PAD.EAST], [8, PAD.BACK], [9, PAD.START], [14, PAD.DPAD_LEFT],
                           [15, PAD.DPAD_RIGHT]];
 const PLAIN_BUTTONS = [[0, PAD.SOUTH], [1, PAD.EAST]];
-export const UNNAMED_PAD = "a controller";
 
 let padGame = null;
 const padsSent = [];

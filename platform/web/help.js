@@ -1,9 +1,10 @@
 // The help beside the picture: the keys on a desktop, tapping and steering
 // on a touch screen, a controller's buttons once one is seen.
 import { help, device } from "./state.js";
-import { UNNAMED_PAD } from "./gamepad.js";
 
 let padName = null; // the game controller seen, if any
+// The name of a pad that has no other (gamepad.js).
+export const UNNAMED_PAD = "a controller";
 
 function item(keys, text) {
   const li = document.createElement("li");

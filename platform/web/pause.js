@@ -2,10 +2,9 @@
 // the game when it loses the focus or is hidden. Only the player resumes it
 // (a key, a click or a tap), never the page itself.
 import { canvas, pauseButton, state, device } from "./state.js";
-import { hasGame, setGamePaused } from "./game.js";
+import { hasGame, setGamePaused, releaseAll } from "./instance.js";
 import { layout, copyPicture } from "./layout.js";
 import { updateStatus } from "./status.js";
-import { releaseAll } from "./touch.js";
 import { updateWakeLock } from "./wakelock.js";
 
 export function setPaused(on) {

@@ -6,22 +6,9 @@ import { KEY } from "./facts.js";
 import { interact, updateStatus } from "./status.js";
 import { layout } from "./layout.js";
 import { setPaused, updatePauseButton, backToGame } from "./pause.js";
-import { key, restartIfEnded } from "./game.js";
+import { key, setHeld, releaseAll } from "./instance.js";
+import { restartIfEnded } from "./game.js";
 import { forgetResumeClick } from "./mouse.js";
-
-const held = {};
-
-function setHeld(side, down) {
-  if (!!held[side] === down) return;
-  held[side] = down;
-  pads[side].classList.toggle("held", down);
-  key(side === "left" ? KEY.LEFT : KEY.RIGHT, down);
-}
-
-export function releaseAll() {
-  setHeld("left", false);
-  setHeld("right", false);
-}
 
 function showTouchControls() {
   if (device.touch) return;
