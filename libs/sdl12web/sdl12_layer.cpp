@@ -80,10 +80,11 @@ SDLKey KeyOfPage(int code, int location)
     }
 }
 
-// The window's keys, heard as they bubble back up to it (the page's own
-// listeners come first). The keys a game uses never reach the browser:
-// Backspace, Tab, the arrows, the function keys and Ctrl with any key; a
-// window left lets go of every key, whose release would never come.
+// The window's keys, heard as they bubble back up to it. The page's own
+// listeners come first and keep from it every key that is the browser's
+// (platform/web/keys.js), so what arrives is the game's; of those none
+// goes on to the browser. A window left lets go of every key, whose
+// release would never come.
 EM_JS(void, WatchPageKeys, (), {
     var onKey = function(e)
     {
