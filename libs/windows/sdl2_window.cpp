@@ -69,7 +69,7 @@ int Load(const char** why)
         return 0;
     }
 #define SDL2_LOAD(name)                                                                                                \
-    sdl2.name = reinterpret_cast<decltype(&::name)>(reinterpret_cast<void*>(GetProcAddress(sdl2.library, #name)));   \
+    sdl2.name = reinterpret_cast<decltype(&::name)>(reinterpret_cast<void*>(GetProcAddress(sdl2.library, #name)));     \
     if (sdl2.name == nullptr) {                                                                                        \
         *why = "SDL2.dll lacks " #name;                                                                                \
         FreeLibrary(sdl2.library);                                                                                     \
@@ -198,8 +198,8 @@ int Sdl2OpenWindow(const char* title, int width, int height, int smooth, const c
         sdl2.SDL_DestroyTexture(sdl2.texture);
     // The largest whole picture that fits, centred, black around it.
     sdl2.SDL_RenderSetLogicalSize(sdl2.renderer, width, height);
-    sdl2.texture = sdl2.SDL_CreateTexture(sdl2.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                          height);
+    sdl2.texture =
+        sdl2.SDL_CreateTexture(sdl2.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (sdl2.texture == nullptr) {
         *why = sdl2.SDL_GetError();
         Sdl2CloseWindow();

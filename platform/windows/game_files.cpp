@@ -52,7 +52,8 @@ int OpenGameFile(const char* path, GameFile* file)
         CloseHandle(handle);
         return 0;
     }
-    const int regular = GetFileType(handle) == FILE_TYPE_DISK && (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const int regular =
+        GetFileType(handle) == FILE_TYPE_DISK && (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     const long long size = static_cast<long long>(about.nFileSizeHigh) << 32 | about.nFileSizeLow;
     // A handle's value fits an int (Windows keeps them below 2^24).
     *file = GameFile{ static_cast<int>(reinterpret_cast<intptr_t>(handle)), regular, size };
