@@ -2,6 +2,7 @@
 // exit code 1; without a limit, or for a signal sent from outside, the
 // crash is left as it was.
 #include "desktop/low_memory.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -74,6 +75,8 @@ static unsigned long AddressSpaceNowKb()
 
 TEST(LowMemory, ACrashUnderALimitSaysSoInOneLine)
 {
+    if (UnderEmulation())
+        GTEST_SKIP() << "qemu-user does not pass an address-space limit on to the host";
     // A GiB above what the test uses, so nothing but the crash fails.
     const unsigned long limitKb = AddressSpaceNowKb() + 1024UL * 1024;
     const Ending ending = CrashInChild(limitKb, faulted);
@@ -102,6 +105,8 @@ TEST(LowMemory, WithoutALimitOrForASentSignalTheCrashIsLeftAsItWas)
 
 TEST(LowMemory, TheLimitIsReadInKilobytes)
 {
+    if (UnderEmulation())
+        GTEST_SKIP() << "qemu-user does not pass an address-space limit on to the host";
     const pid_t child = fork();
     if (child == 0) {
         rlimit limit{ 300000UL * 1024, RLIM_INFINITY };
