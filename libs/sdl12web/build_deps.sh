@@ -3,13 +3,12 @@
 # WebAssembly with Debian's emscripten, from Debian's own source packages,
 # and prints the folder they were installed into (its include/ and lib/).
 #   libs/sdl12web/build_deps.sh [--print-prefix]
-# The sources come from the same archive the machine installs from: apt is
-# pointed at a sources list, lists and caches of this script's own (the
-# machine's apt configuration is never changed). Everything lands in the
-# web build's cache (web_cache in scripts/lib.sh: $BRICKFALL_WEB_CACHE, else
-# brickfall-web in $XDG_CACHE_HOME or ~/.cache) under a name made of the
-# source versions, the compiler's version and this script's own digest, and
-# is reused while those stay the same.
+# The sources come from the same archive the machine installs from, through
+# apt of this script's own (scripts/debian_sources.sh). Everything lands in
+# the web build's cache (web_cache in scripts/lib.sh: $BRICKFALL_WEB_CACHE,
+# else brickfall-web in $XDG_CACHE_HOME or ~/.cache) under a name made of the
+# versions the archive lists, the compiler's version and the digest of this
+# script and what it reads, and is reused while those stay the same.
 # --print-prefix prints the folder without building anything.
 set -euo pipefail
 # shellcheck source=../../scripts/lib.sh
@@ -32,63 +31,16 @@ cache=$(cd "$cache" && pwd)
 exec 9>"$cache/.lock"
 flock 9
 
-# apt of our own: the machine's archive of its release, as a source
-# archive. Only the release's own suite: a security or updates archive may
-# list a version whose files its mirror does not keep, and apt would take
-# the version from there.
-aptdir=$cache/apt
-apt_own=(-o Dir::Etc::SourceList="$aptdir/sources.list" -o Dir::Etc::SourceParts="$aptdir/sources.list.d"
-         -o Dir::State::Lists="$aptdir/lists" -o Dir::Cache="$aptdir/cache"
-         -o APT::Sandbox::User=root -o Acquire::Retries=3 -q)
-own_apt() {
-    apt-get "${apt_own[@]}" "$@"
-}
-write_sources() {
-    mkdir -p "$aptdir/sources.list.d" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
-    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg option=""
-    [ -e "$keyring" ] && option="[signed-by=$keyring] "
-    local release
-    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    # shellcheck disable=SC2016 # apt's own format, not the shell's
-    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' |
-        awk -v opt="$option" -v rel="$release" '$4 == "deb" && $2 == rel { print "deb-src " opt $1 " " $2 " " $3 }' |
-        sort -u >"$aptdir/sources.list.new"
-    if [ ! -s "$aptdir/sources.list.new" ]; then
-        echo "build_deps: apt knows no Debian archive to take the sources from" >&2
-        exit 1
-    fi
-    mv "$aptdir/sources.list.new" "$aptdir/sources.list"
-}
-
-# The newest version the archive has of a source package.
-source_version() {
-    apt-cache "${apt_own[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV | sed -n 1p
-}
-
-sources=(zlib libpng1.6)
-versions=()
-lookup_versions() {
-    versions=()
-    local s v
-    for s in "${sources[@]}"; do
-        v=$(source_version "$s")
-        [ -n "$v" ] || return 1
-        versions+=("$s=$v")
-    done
-}
-
-write_sources
-if ! cmp -s "$aptdir/sources.list" "$aptdir/lists/sources.list" || ! lookup_versions; then
-    own_apt update >"$aptdir/update.log" 2>&1 || { tail -n 20 "$aptdir/update.log" >&2; exit 1; }
-    cp "$aptdir/sources.list" "$aptdir/lists/sources.list"
-    lookup_versions || { echo "build_deps: no source of ${sources[*]} in the archive" >&2; exit 1; }
-fi
+# The newest of Debian's sources of each library the archive serves.
+# shellcheck source=../../scripts/debian_sources.sh
+. "$lib_root/scripts/debian_sources.sh"
+sources_setup "$cache" zlib libpng1.6 || exit 1
 # Read whole: a reader that stops early would end emcc with SIGPIPE, and
 # pipefail would end this script without a word.
 compiler=$(emcc --version 2>/dev/null || true)
 compiler=$(sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p' <<<"$compiler")
-digest=$(sha256sum "$0" | cut -c 1-12)
-key=$(printf '%s\n' "${versions[@]}" "emcc=$compiler" | sha256sum | cut -c 1-12)-$digest
+digest=$(cat "$0" "$lib_root/scripts/debian_sources.sh" | sha256sum | cut -c 1-12)
+key=$(printf '%s\n' "${candidates[@]}" "emcc=$compiler" | sha256sum | cut -c 1-12)-$digest
 prefix=$cache/deps-$key
 if [ "$print_only" = 1 ]; then
     echo "$prefix"
@@ -101,17 +53,12 @@ fi
 
 work=$(mktemp -d "$cache/work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-echo "build_deps: building ${versions[*]} (emcc $compiler) into $prefix" >&2
 rm -rf "$prefix.partial"
 mkdir -p "$prefix.partial/include" "$prefix.partial/lib"
 
-(cd "$work" && own_apt source --download-only "${versions[@]}") >"$work/fetch.log" 2>&1 ||
-    { tail -n 20 "$work/fetch.log" >&2; exit 1; }
+sources_fetch "$work" || exit 1
+echo "build_deps: building ${versions[*]} (emcc $compiler) into $prefix" >&2
 printf '%s\n' "${versions[@]}" >"$prefix.partial/versions"
-for dsc in "$work"/*.dsc; do
-    (cd "$work" && dpkg-source --no-check -x "$dsc") >>"$work/fetch.log" 2>&1 ||
-        { tail -n 20 "$work/fetch.log" >&2; exit 1; }
-done
 source_dir() {
     find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | sort | sed -n 1p
 }

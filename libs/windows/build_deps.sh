@@ -4,15 +4,15 @@
 # installed into (bin/ for the DLLs, include/, lib/, licenses/).
 #   libs/windows/build_deps.sh [--print-prefix]
 # SDL 2 is a DLL (SDL2.dll), which the game's SDL 1.2 layer
-# (libs/windows/sdl12_sdl2.cpp) loads at run time; libpng and zlib are
+# (libs/windows/sdl2_window.cpp) loads at run time; libpng and zlib are
 # static libraries, linked into the game.
 # The sources come from the same archive the machine installs from, through
-# apt of this script's own (the machine's apt configuration is never
-# changed). Everything lands in the Windows build's cache
-# ($BRICKFALL_WINDOWS_CACHE, else brickfall-windows in $XDG_CACHE_HOME or
-# ~/.cache) under a name made of the source versions, the compiler's
-# version and this script's own digest, and is reused while those stay the
-# same. $BRICKFALL_WINDOWS_JOBS (default 2) compiles that many at a time.
+# apt of this script's own (scripts/debian_sources.sh). Everything lands in
+# the Windows build's cache ($BRICKFALL_WINDOWS_CACHE, else
+# brickfall-windows in $XDG_CACHE_HOME or ~/.cache) under a name made of the
+# versions the archive lists, the compiler's version and the digest of this
+# script and what it reads, and is reused while those stay the same.
+# $BRICKFALL_WINDOWS_JOBS (default 2) compiles that many at a time.
 # --print-prefix prints the folder without building anything.
 set -euo pipefail
 # shellcheck source=../../scripts/lib.sh
@@ -37,57 +37,13 @@ cache=$(cd "$cache" && pwd)
 exec 9>"$cache/.lock"
 flock 9
 
-# apt of our own, as the web build has it (libs/sdl12web/build_deps.sh):
-# the release's own suite of the machine's archive, as a source archive.
-aptdir=$cache/apt
-apt_own=(-o Dir::Etc::SourceList="$aptdir/sources.list" -o Dir::Etc::SourceParts="$aptdir/sources.list.d"
-         -o Dir::State::Lists="$aptdir/lists" -o Dir::Cache="$aptdir/cache"
-         -o APT::Sandbox::User=root -o Acquire::Retries=3 -q)
-own_apt() {
-    apt-get "${apt_own[@]}" "$@"
-}
-write_sources() {
-    mkdir -p "$aptdir/sources.list.d" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
-    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg option=""
-    [ -e "$keyring" ] && option="[signed-by=$keyring] "
-    local release
-    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    # shellcheck disable=SC2016 # apt's own format, not the shell's
-    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' |
-        awk -v opt="$option" -v rel="$release" '$4 == "deb" && $2 == rel { print "deb-src " opt $1 " " $2 " " $3 }' |
-        sort -u >"$aptdir/sources.list.new"
-    if [ ! -s "$aptdir/sources.list.new" ]; then
-        echo "build_deps: apt knows no Debian archive to take the sources from" >&2
-        exit 1
-    fi
-    mv "$aptdir/sources.list.new" "$aptdir/sources.list"
-}
-
-source_version() {
-    apt-cache "${apt_own[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV | sed -n 1p
-}
-
-sources=(zlib libpng1.6 libsdl2)
-versions=()
-lookup_versions() {
-    versions=()
-    local s v
-    for s in "${sources[@]}"; do
-        v=$(source_version "$s")
-        [ -n "$v" ] || return 1
-        versions+=("$s=$v")
-    done
-}
-
-write_sources
-if ! cmp -s "$aptdir/sources.list" "$aptdir/lists/sources.list" || ! lookup_versions; then
-    own_apt update >"$aptdir/update.log" 2>&1 || { tail -n 20 "$aptdir/update.log" >&2; exit 1; }
-    cp "$aptdir/sources.list" "$aptdir/lists/sources.list"
-    lookup_versions || { echo "build_deps: no source of ${sources[*]} in the archive" >&2; exit 1; }
-fi
+# The newest of Debian's sources of each library the archive serves.
+# shellcheck source=../../scripts/debian_sources.sh
+. "$lib_root/scripts/debian_sources.sh"
+sources_setup "$cache" zlib libpng1.6 libsdl2 || exit 1
 compiler=$("$cc" -dumpfullversion 2>/dev/null || true)
-digest=$(cat "$0" "$toolchain" | sha256sum | cut -c 1-12)
-key=$(printf '%s\n' "${versions[@]}" "gcc=$compiler" | sha256sum | cut -c 1-12)-$digest
+digest=$(cat "$0" "$toolchain" "$lib_root/scripts/debian_sources.sh" | sha256sum | cut -c 1-12)
+key=$(printf '%s\n' "${candidates[@]}" "gcc=$compiler" | sha256sum | cut -c 1-12)-$digest
 prefix=$cache/deps-$key
 if [ "$print_only" = 1 ]; then
     echo "$prefix"
@@ -109,16 +65,13 @@ failed() {
     tail -n 40 "$log" >&2
     exit 1
 }
-echo "build_deps: building ${versions[*]} (mingw-w64 gcc $compiler) into $prefix" >&2
 rm -rf "$prefix.partial"
 out=$prefix.partial
 mkdir -p "$out/bin" "$out/include" "$out/lib" "$out/licenses"
 
-(cd "$work" && own_apt source --download-only "${versions[@]}") >"$log" 2>&1 || failed
+sources_fetch "$work" || exit 1
+echo "build_deps: building ${versions[*]} (mingw-w64 gcc $compiler) into $prefix" >&2
 printf '%s\n' "${versions[@]}" >"$out/versions"
-for dsc in "$work"/*.dsc; do
-    (cd "$work" && dpkg-source --no-check -x "$dsc") >>"$log" 2>&1 || failed
-done
 source_dir() {
     find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | sort | sed -n 1p
 }
