@@ -220,3 +220,8 @@ int SDL12_QuitWaiting()
             return 1;
     return Sdl2QuitWaiting();
 }
+
+void* SDL12_WindowHandle()
+{
+    return Sdl2WindowHandle();
+}

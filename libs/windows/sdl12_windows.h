@@ -13,3 +13,6 @@ void SDL12_SetSmoothScaling(int smooth);
 int SDL12_TakeScreenChange(int* width, int* height);
 // Whether a quit (the window's close, Alt+F4) is waiting, left waiting.
 int SDL12_QuitWaiting();
+// The game window's HWND once the screen is set, null before; it stays the
+// same window for every later screen.
+void* SDL12_WindowHandle();

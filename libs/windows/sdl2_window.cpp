@@ -4,6 +4,7 @@
 #include "sdl2_window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <windows.h>
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
     X(SDL_CreateWindow)                                                                                                \
     X(SDL_DestroyWindow)                                                                                               \
     X(SDL_SetWindowTitle)                                                                                              \
+    X(SDL_GetWindowWMInfo)                                                                                             \
     X(SDL_CreateRenderer)                                                                                              \
     X(SDL_DestroyRenderer)                                                                                             \
     X(SDL_RenderSetLogicalSize)                                                                                        \
@@ -41,6 +43,7 @@ namespace {
     X(SDL_GameControllerGetAttached)                                                                                   \
     X(SDL_GameControllerGetButton)                                                                                     \
     X(SDL_GameControllerGetAxis)                                                                                       \
+    X(SDL_GameControllerUpdate)                                                                                        \
     X(SDL_NumJoysticks)
 
 struct Sdl2 {
@@ -229,6 +232,17 @@ void Sdl2CloseWindow()
     sdl2.window = nullptr;
 }
 
+void* Sdl2WindowHandle()
+{
+    if (sdl2.window == nullptr)
+        return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl2.SDL_GetWindowWMInfo(sdl2.window, &info) || info.subsystem != SDL_SYSWM_WINDOWS)
+        return nullptr;
+    return info.info.win.window;
+}
+
 void Sdl2SetTitle(const char* title)
 {
     if (sdl2.window != nullptr)
@@ -302,6 +316,12 @@ int Sdl2QuitWaiting()
         return 0;
     sdl2.SDL_PumpEvents();
     return sdl2.SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
+void Sdl2PadsUpdate()
+{
+    if (sdl2.library != nullptr)
+        sdl2.SDL_GameControllerUpdate();
 }
 
 int Sdl2PadOpen(int pad)

@@ -19,6 +19,8 @@ int Sdl2DesktopSize(int* width, int* height);
 // 1, or 0 with the reason in *why.
 int Sdl2OpenWindow(const char* title, int width, int height, int smooth, const char** why);
 void Sdl2CloseWindow();
+// The window's HWND, null while there is none.
+void* Sdl2WindowHandle();
 void Sdl2SetTitle(const char* title);
 void Sdl2SetSmooth(int smooth);
 // Shows the picture (RGB565, pitch bytes a row).
@@ -38,6 +40,9 @@ int Sdl2QuitWaiting();
 // The game controllers SDL 2 knows (XInput pads and those in its database),
 // opened as they come; read by their layout's buttons (SDL 2's numbers).
 constexpr int sdl2MaxPads = 4;
+// Reads the devices: their state as of now (else as of the last event
+// pump), and any plugged in or pulled out, heard of as events.
+void Sdl2PadsUpdate();
 int Sdl2PadOpen(int pad);
 int Sdl2PadButton(int pad, int button);
 int Sdl2PadAxisX(int pad);

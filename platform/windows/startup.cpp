@@ -4,6 +4,7 @@
 #include "app/input.h"
 #include "platform.h"
 #include "windows/screen_fit.h"
+#include "windows/session_end.h"
 
 #include <sdl12_windows.h>
 #include <sdl2_window.h>
@@ -50,6 +51,7 @@ unsigned ControllerButtonPart(int button)
 // went away reads as let go.
 unsigned PollPads()
 {
+    Sdl2PadsUpdate();
     unsigned pressed = 0;
     for (int pad = 0; pad < maxPads && pad < sdl2MaxPads; pad++) {
         unsigned parts = 0;
@@ -93,5 +95,6 @@ int StartUp()
         ChooseScaleMethodFor(width, height);
     if (OpenGameScreen() == nullptr)
         return ScreenFailed();
+    WatchSessionEnd();
     return FinishStartUp();
 }
