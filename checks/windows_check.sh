@@ -4,6 +4,8 @@
 #   checks/windows_check.sh --help
 # builds the zip (./build.sh windows) and the native frame grabber and
 # autopilot (in build-windows-native/), then
+#   - the Windows target's own tests (tests/windows/: controllers plugged
+#     in during play, pulled out and plugged in again, through SDL2.dll);
 #   - shoot_frames.exe writes PNGs byte-identical to the native ones, and
 #     autopilot.exe's replay matches the first N levels of
 #     tests/replay_levels.inc (default 2; 10 is the whole game);
@@ -12,6 +14,9 @@
 #     title the native menu frame's doubled, pixel for pixel; Enter starts a game, Right moves the
 #     bat, P pauses (the picture stands still), Escape twice ends it with
 #     exit code 0;
+#   - the session ending while a game is paused (checks/lib/end_session.c
+#     asks and tells the window, as log-off does): it says yes, and ends
+#     itself with 0;
 #   - a damaged image: the game ends with a non-zero code after its message,
 #     printed and shown in a message box.
 # OUT_DIR (default build-windows/check) keeps the frames and screenshots.
@@ -39,7 +44,7 @@ case $levels in
 esac
 
 if ! install_missing build-essential cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev libpng-dev \
-    libx11-dev mingw-w64 wine wine64 dpkg-dev python3-pil xvfb xdotool x11-apps x11-utils imagemagick unzip; then
+    libx11-dev mingw-w64 wine wine64 dpkg-dev python3-pil googletest xvfb xdotool x11-apps x11-utils imagemagick unzip; then
     echo "windows_check: could not install what the checks need" >&2
     exit 1
 fi
@@ -48,6 +53,11 @@ mkdir -p "$(dirname "$out")"
 out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 echo "windows_check: building the zip"
 ./build.sh windows >"$out.build.log" 2>&1 || { tail -n 40 "$out.build.log" >&2; exit 1; }
+echo "windows_check: building the Windows target's tests"
+{
+    cmake -S . -B build-windows -DBRICKFALL_WINDOWS_TESTS=ON &&
+        cmake --build build-windows -j 2 --target brickfall_windows_tests
+} >"$out.tests.log" 2>&1 || { tail -n 40 "$out.tests.log" >&2; exit 1; }
 echo "windows_check: building the native tools"
 {
     cmake -S . -B build-windows-native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRICKFALL_TESTS=OFF &&
@@ -69,6 +79,14 @@ fail() {
     echo "FAIL $*"
     status=1
 }
+
+start=$SECONDS
+if wine_run build-windows/tests/windows/brickfall_windows_tests.exe >"$out/windows_tests.log" 2>&1; then
+    echo "ok   the Windows target's tests: $(tr -d '\r' <"$out/windows_tests.log" | grep -c '^\[       OK \]') passed ($((SECONDS - start)) s)"
+else
+    tr -d '\r' <"$out/windows_tests.log" | tail -n 30
+    fail "the Windows target's tests"
+fi
 
 start=$SECONDS
 SDL_VIDEODRIVER=dummy build-windows-native/tools/shoot_frames "$out/native" >/dev/null
@@ -173,15 +191,43 @@ game_key p Escape
 game_quit_from_menu >/dev/null || fail "Escape twice did not end brickfall.exe with 0: ${GAME_EXIT:-no exit}"
 [ "$GAME_EXIT" = 0 ] && echo "ok   P went on, Escape twice ended it with 0"
 
+# The session ends while a game is paused. The helper only sends what
+# log-off sends; ending the process is the game's own doing.
+x86_64-w64-mingw32-gcc -O2 -o "$out/end_session.exe" checks/lib/end_session.c
+game_start_apart "$out/elsewhere" env -u SDL_VIDEODRIVER wine "$folder/brickfall.exe"
+if game_find_window >/dev/null; then
+    game_key Return
+    sleep 1
+    game_key p
+    sleep 1
+    answer=$(wine "$out/end_session.exe" "Brickfall" 2>&1 | tr -d '\r' || true)
+    if game_wait_exit 20 >/dev/null && [ "$GAME_EXIT" = 0 ] && grep -q 'WM_QUERYENDSESSION answered 1' <<<"$answer"; then
+        echo "ok   the session ended in a paused game: it agreed and ended itself with 0"
+    else
+        fail "the session ended in a paused game: exit ${GAME_EXIT:-none (still running)}, $answer"
+        game_stop
+    fi
+else
+    fail "brickfall.exe showed no window for the session's end"
+fi
+
 # A damaged image: the reason printed and in a message box, which Enter
 # closes; then a non-zero exit.
 head -c 100 "$folder/GFX/parafont.png" >"$out/damaged.png"
 cp "$out/damaged.png" "$folder/GFX/parafont.png"
 game_start_apart "$out/elsewhere" env -u SDL_VIDEODRIVER wine "$folder/brickfall.exe"
+# Wine may name more than one X window "Brickfall" (the box and windows of
+# its own, some gone by the time a key is sent): the box is the visible one
+# of a box's size, and Return goes to each visible one until the game ends.
+box_windows() { xdotool search --onlyvisible --name '^Brickfall$' 2>/dev/null || true; }
 box=""
 for _ in $(seq 300); do
-    box=$(xdotool search --name '^Brickfall$' 2>/dev/null | tail -n 1 || true)
-    [ -n "$box" ] && xdotool search --name '^Brickfall$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: [1-9][0-9]\{0,2\}x' && break
+    for id in $(box_windows); do
+        if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: [1-9][0-9]\{0,2\}x'; then
+            box=$id
+        fi
+    done
+    [ -z "$box" ] || break
     kill -0 "$GAME_PID" 2>/dev/null || break
     sleep 0.1
 done
@@ -189,7 +235,16 @@ sleep 1
 xvfb_screenshot "$out/win_failure.xwd"
 convert "xwd:$out/win_failure.xwd" "$out/win_failure.png"
 [ -n "$box" ] || fail "no message box for the damaged image"
-[ -z "$box" ] || { xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true; xdotool key --window "$box" Return; }
+for _ in $(seq 10); do
+    if [ -z "$box" ] || ! kill -0 "$GAME_PID" 2>/dev/null; then
+        break
+    fi
+    for id in $(box_windows); do
+        xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+        xdotool key --window "$id" Return >/dev/null 2>&1 || true
+    done
+    sleep 1
+done
 game_wait_exit 20 >/dev/null || true
 said=$(tr -d '\r' <"$GAME_LOG")
 if [ "${GAME_EXIT:-0}" != 0 ] && grep -q '^Unable to load GFX/parafont.png' <<<"$said"; then

@@ -1,10 +1,15 @@
 // SDL 2's virtual joysticks, for the tests that plug real devices in: SDL 2
-// is reached directly, as sdl12-compat has loaded it into this process.
-// With the classic SDL 1.2, or an SDL 2 without virtual joysticks, there is
-// nothing to attach, and FindSdl2 says why.
+// is reached directly, as sdl12-compat has loaded it into this process (on
+// Windows, as the game's own layer has loaded SDL2.dll). With the classic
+// SDL 1.2, or an SDL 2 without virtual joysticks, there is nothing to
+// attach, and FindSdl2 says why.
 #pragma once
 #include <SDL.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <string>
 #include <type_traits>
 
@@ -27,14 +32,22 @@ constexpr int sdl2TypeWheel = 2;
 
 inline bool FindSdl2(Sdl2* sdl2, std::string* why)
 {
+#ifdef _WIN32
+    HMODULE library = GetModuleHandleW(L"SDL2.dll");
+    auto symbol = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(library, name)); };
+    const char* missing = "SDL2.dll is not loaded";
+#else
     void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    auto symbol = [&](const char* name) { return dlsym(library, name); };
+    const char* missing = "SDL 1.2 here is not sdl12-compat over SDL 2";
+#endif
     if (library == nullptr) {
-        *why = "SDL 1.2 here is not sdl12-compat over SDL 2";
+        *why = missing;
         return false;
     }
     bool found = true;
     auto find = [&](auto& field, const char* name) {
-        field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(dlsym(library, name));
+        field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(symbol(name));
         found = found && field != nullptr;
     };
     find(sdl2->initSubSystem, "SDL_InitSubSystem");
