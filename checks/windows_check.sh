@@ -4,8 +4,9 @@
 #   checks/windows_check.sh --help
 # builds the zip (./build.sh windows) and the native frame grabber and
 # autopilot (in build-windows-native/), then
-#   - the Windows target's own tests (tests/windows/: controllers plugged
-#     in during play, pulled out and plugged in again, through SDL2.dll);
+#   - the Windows target's own tests (tests/windows/: controllers and
+#     unknown joysticks plugged in during play, pulled out and plugged in
+#     again, through SDL2.dll);
 #   - shoot_frames.exe writes PNGs byte-identical to the native ones, and
 #     autopilot.exe's replay matches the first N levels of
 #     tests/replay_levels.inc (default 2; 10 is the whole game);

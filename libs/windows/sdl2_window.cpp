@@ -44,7 +44,23 @@ namespace {
     X(SDL_GameControllerGetButton)                                                                                     \
     X(SDL_GameControllerGetAxis)                                                                                       \
     X(SDL_GameControllerUpdate)                                                                                        \
+    X(SDL_GameControllerGetJoystick)                                                                                   \
+    X(SDL_JoystickOpen)                                                                                                \
+    X(SDL_JoystickClose)                                                                                               \
+    X(SDL_JoystickGetAttached)                                                                                         \
+    X(SDL_JoystickGetButton)                                                                                           \
+    X(SDL_JoystickGetAxis)                                                                                             \
+    X(SDL_JoystickGetHat)                                                                                              \
+    X(SDL_JoystickInstanceID)                                                                                          \
+    X(SDL_JoystickGetDeviceInstanceID)                                                                                 \
     X(SDL_NumJoysticks)
+
+// A device the game reads: a game controller, known by its parts, or a
+// joystick SDL 2 has no layout for, read by its numbers.
+struct Sdl2Pad {
+    SDL_GameController* controller;
+    SDL_Joystick* joystick;
+};
 
 struct Sdl2 {
     HMODULE library;
@@ -54,7 +70,7 @@ struct Sdl2 {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
-    SDL_GameController* pads[sdl2MaxPads];
+    Sdl2Pad pads[sdl2MaxPads];
     // The picture as the texture takes it, 8 bits a channel.
     Uint32* shown;
     int width, height;
@@ -109,21 +125,38 @@ int KeyOf(SDL_Keycode code)
     }
 }
 
+void ClosePad(Sdl2Pad& pad)
+{
+    if (pad.controller != nullptr)
+        sdl2.SDL_GameControllerClose(pad.controller);
+    else if (pad.joystick != nullptr)
+        sdl2.SDL_JoystickClose(pad.joystick);
+    pad = Sdl2Pad{};
+}
+
+// Into the first free place, once: SDL 2 tells of the devices it starts
+// with too, and a pad opened twice would take two places.
 void OpenPad(int device)
 {
-    if (!sdl2.SDL_IsGameController(device))
-        return;
-    for (SDL_GameController*& pad : sdl2.pads) {
-        if (pad != nullptr && !sdl2.SDL_GameControllerGetAttached(pad)) {
-            sdl2.SDL_GameControllerClose(pad);
-            pad = nullptr;
-        }
-    }
-    for (SDL_GameController*& pad : sdl2.pads) {
-        if (pad == nullptr) {
-            pad = sdl2.SDL_GameControllerOpen(device);
+    for (Sdl2Pad& pad : sdl2.pads)
+        if (pad.joystick != nullptr && !sdl2.SDL_JoystickGetAttached(pad.joystick))
+            ClosePad(pad);
+    const SDL_JoystickID instance = sdl2.SDL_JoystickGetDeviceInstanceID(device);
+    for (const Sdl2Pad& pad : sdl2.pads)
+        if (pad.joystick != nullptr && sdl2.SDL_JoystickInstanceID(pad.joystick) == instance)
             return;
+    for (Sdl2Pad& pad : sdl2.pads) {
+        if (pad.joystick != nullptr)
+            continue;
+        if (sdl2.SDL_IsGameController(device)) {
+            pad.controller = sdl2.SDL_GameControllerOpen(device);
+            pad.joystick = pad.controller != nullptr ? sdl2.SDL_GameControllerGetJoystick(pad.controller) : nullptr;
+        } else {
+            pad.joystick = sdl2.SDL_JoystickOpen(device);
         }
+        if (pad.joystick == nullptr)
+            ClosePad(pad);
+        return;
     }
 }
 
@@ -149,11 +182,8 @@ void Sdl2Stop()
     if (sdl2.library == nullptr)
         return;
     Sdl2CloseWindow();
-    for (SDL_GameController*& pad : sdl2.pads) {
-        if (pad != nullptr)
-            sdl2.SDL_GameControllerClose(pad);
-        pad = nullptr;
-    }
+    for (Sdl2Pad& pad : sdl2.pads)
+        ClosePad(pad);
     sdl2.SDL_Quit();
 }
 
@@ -300,8 +330,8 @@ int Sdl2NextEvent(Sdl2Event* out)
                 return 1;
             }
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            OpenPad(event.cdevice.which);
+        case SDL_JOYDEVICEADDED:
+            OpenPad(event.jdevice.which);
             break;
         default:
             break;
@@ -324,17 +354,38 @@ void Sdl2PadsUpdate()
         sdl2.SDL_GameControllerUpdate();
 }
 
-int Sdl2PadOpen(int pad)
+Sdl2PadKind Sdl2PadOpen(int pad)
 {
-    return sdl2.pads[pad] != nullptr && sdl2.SDL_GameControllerGetAttached(sdl2.pads[pad]);
+    const Sdl2Pad& device = sdl2.pads[pad];
+    if (device.joystick == nullptr || !sdl2.SDL_JoystickGetAttached(device.joystick))
+        return sdl2PadNone;
+    return device.controller != nullptr ? sdl2PadController : sdl2PadJoystick;
 }
 
 int Sdl2PadButton(int pad, int button)
 {
-    return sdl2.SDL_GameControllerGetButton(sdl2.pads[pad], static_cast<SDL_GameControllerButton>(button));
+    const Sdl2Pad& device = sdl2.pads[pad];
+    if (device.controller != nullptr)
+        return sdl2.SDL_GameControllerGetButton(device.controller, static_cast<SDL_GameControllerButton>(button));
+    return sdl2.SDL_JoystickGetButton(device.joystick, button);
 }
 
 int Sdl2PadAxisX(int pad)
 {
-    return sdl2.SDL_GameControllerGetAxis(sdl2.pads[pad], SDL_CONTROLLER_AXIS_LEFTX);
+    const Sdl2Pad& device = sdl2.pads[pad];
+    if (device.controller != nullptr)
+        return sdl2.SDL_GameControllerGetAxis(device.controller, SDL_CONTROLLER_AXIS_LEFTX);
+    return sdl2.SDL_JoystickGetAxis(device.joystick, 0);
+}
+
+int Sdl2PadHatLeft(int pad)
+{
+    const Sdl2Pad& device = sdl2.pads[pad];
+    return device.controller == nullptr && (sdl2.SDL_JoystickGetHat(device.joystick, 0) & SDL_HAT_LEFT) != 0;
+}
+
+int Sdl2PadHatRight(int pad)
+{
+    const Sdl2Pad& device = sdl2.pads[pad];
+    return device.controller == nullptr && (sdl2.SDL_JoystickGetHat(device.joystick, 0) & SDL_HAT_RIGHT) != 0;
 }

@@ -37,12 +37,19 @@ int Sdl2NextEvent(Sdl2Event* event);
 // Whether a quit is waiting in SDL 2's queue, left there.
 int Sdl2QuitWaiting();
 
-// The game controllers SDL 2 knows (XInput pads and those in its database),
-// opened as they come; read by their layout's buttons (SDL 2's numbers).
+// The devices SDL 2 finds, opened as they come: game controllers (XInput
+// pads and those in SDL 2's database), read by their layout's buttons (SDL
+// 2's numbers) and left stick, and other joysticks, read by their own
+// numbers, first axis and first hat.
 constexpr int sdl2MaxPads = 4;
+enum Sdl2PadKind { sdl2PadNone, sdl2PadController, sdl2PadJoystick };
 // Reads the devices: their state as of now (else as of the last event
 // pump), and any plugged in or pulled out, heard of as events.
 void Sdl2PadsUpdate();
-int Sdl2PadOpen(int pad);
+Sdl2PadKind Sdl2PadOpen(int pad);
 int Sdl2PadButton(int pad, int button);
 int Sdl2PadAxisX(int pad);
+// A joystick's first hat held left or right (a diagonal holds its side);
+// 0 for a controller, whose D-pad is buttons.
+int Sdl2PadHatLeft(int pad);
+int Sdl2PadHatRight(int pad);

@@ -46,9 +46,10 @@ unsigned ControllerButtonPart(int button)
     }
 }
 
-// SDL 2's controllers (XInput pads among them) are asked for their state
-// once a pass, as the desktop asks those in the controller layout; one that
-// went away reads as let go.
+// SDL 2's devices are asked for their state once a pass, as on the desktop:
+// a controller (XInput pads among them) by its layout, another joystick by
+// the plain one (its buttons 0 and 1, first axis and hat). One that went
+// away reads as let go.
 unsigned PollPads()
 {
     Sdl2PadsUpdate();
@@ -56,10 +57,18 @@ unsigned PollPads()
     for (int pad = 0; pad < maxPads && pad < sdl2MaxPads; pad++) {
         unsigned parts = 0;
         int stickX = 0;
-        if (Sdl2PadOpen(pad)) {
-            for (int button = 0; button < controllerButtons; button++)
+        const Sdl2PadKind kind = Sdl2PadOpen(pad);
+        if (kind != sdl2PadNone) {
+            const PadLayout layout = kind == sdl2PadController ? padLayoutController : padLayoutPlain;
+            SetPadLayout(pad, layout);
+            const int buttons = layout == padLayoutController ? controllerButtons : 2;
+            for (int button = 0; button < buttons; button++)
                 if (Sdl2PadButton(pad, button) != 0)
-                    parts |= PadPartOfButton(padLayoutController, button);
+                    parts |= PadPartOfButton(layout, button);
+            if (Sdl2PadHatLeft(pad))
+                parts |= padDpadLeft;
+            if (Sdl2PadHatRight(pad))
+                parts |= padDpadRight;
             stickX = Sdl2PadAxisX(pad);
         }
         pressed |= SetPad(pad, parts, stickX);
@@ -87,8 +96,6 @@ int StartUp()
     // the window up; SDL 2's own hint for that fails under wine.
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
         return SdlInitFailed();
-    for (int pad = 0; pad < maxPads; pad++)
-        SetPadLayout(pad, padLayoutController);
     int width = 0;
     int height = 0;
     if (SDL12_DesktopSize(&width, &height))

@@ -1,7 +1,7 @@
 // Controllers on Windows: SDL 2's game controllers (XInput pads among
-// them) as the Windows target reads them, plugged in during play, pulled
-// out and plugged in again. Real devices are SDL 2's virtual joysticks, in
-// the SDL2.dll the game ships.
+// them) and joysticks it has no layout for, as the Windows target reads
+// them, plugged in during play, pulled out and plugged in again. Real
+// devices are SDL 2's virtual joysticks, in the SDL2.dll the game ships.
 #include "autopilot_player.h"
 #include "virtual_pads.h"
 
@@ -35,7 +35,7 @@ void RunUntilFrame()
 }
 
 // SDL 2's controller layout, as a virtual controller has it.
-constexpr int buttonBack = 4, buttonStart = 6, dpadRight = 14, axisLeftX = 0;
+constexpr int buttonA = 0, buttonBack = 4, buttonStart = 6, dpadRight = 14, axisLeftX = 0;
 
 void Frames(int count)
 {
@@ -64,7 +64,8 @@ void IntoPlay()
 class WindowsPads : public testing::Test {
 protected:
     Sdl2 sdl2{};
-    void* pad = nullptr;
+    int attached = 0;
+    void* handles[4] = {};
 
     void SetUp() override
     {
@@ -81,26 +82,31 @@ protected:
     {
         if (sdl2.quitSubSystem == nullptr)
             return;
-        if (pad != nullptr)
-            Unplug();
+        while (attached > 0)
+            Unplug(attached - 1);
         Frames(1);
         sdl2.quitSubSystem(sdl2InitJoystick);
         ResetWorld();
     }
-    void Plug()
+    // Plugged in: SDL 2 lists it at once, the game hears of it on its own.
+    void* Plug(int type, int axes, int buttons, int hats)
     {
-        const int index = sdl2.attachVirtual(sdl2TypeGameController, 6, 15, 0);
-        ASSERT_GE(index, 0);
-        pad = sdl2.open(index);
-        ASSERT_NE(pad, nullptr);
+        const int index = sdl2.attachVirtual(type, axes, buttons, hats);
+        EXPECT_GE(index, 0);
+        void* handle = sdl2.open(index);
+        EXPECT_NE(handle, nullptr);
+        handles[attached++] = handle;
+        return handle;
     }
-    void Unplug()
+    // The last one plugged in, pulled out.
+    void Unplug(int which)
     {
-        sdl2.close(pad);
-        sdl2.detachVirtual(0);
-        pad = nullptr;
+        ASSERT_EQ(which, attached - 1);
+        sdl2.close(handles[which]);
+        sdl2.detachVirtual(which);
+        attached--;
     }
-    void Press(int button)
+    void Press(void* pad, int button)
     {
         sdl2.setButton(pad, button, 1);
         Frames(1);
@@ -112,20 +118,21 @@ protected:
 TEST_F(WindowsPads, APadPluggedInDuringPlaySteersAndAgainWhenReplugged)
 {
     IntoPlay();
-    Plug();
+    void* pad = Plug(sdl2TypeGameController, 6, 15, 0);
     sdl2.setButton(pad, dpadRight, 1);
     // The pass that opens it reads it from the next one on.
     Frames(2);
     EXPECT_GT(game.batX, 200) << "a pad plugged in during play did not steer";
     EXPECT_LE(game.batX, 216);
+    EXPECT_EQ(padLayouts[0], padLayoutController);
 
-    Unplug();
+    Unplug(0);
     Frames(1);
     const int stopped = game.batX;
     Frames(2);
     EXPECT_EQ(game.batX, stopped) << "still steered after it was pulled out";
 
-    Plug();
+    pad = Plug(sdl2TypeGameController, 6, 15, 0);
     Frames(1);
     sdl2.setButton(pad, dpadRight, 1);
     Frames(2);
@@ -134,16 +141,16 @@ TEST_F(WindowsPads, APadPluggedInDuringPlaySteersAndAgainWhenReplugged)
     Frames(1);
 
     // Its buttons too: Back goes to the menu, Start begins a game.
-    Press(buttonBack);
+    Press(pad, buttonBack);
     EXPECT_EQ(game.inMenu, 1);
-    Press(buttonStart);
+    Press(pad, buttonStart);
     EXPECT_EQ(game.inMenu, 0);
 }
 
 TEST_F(WindowsPads, TheStickSteersBothWays)
 {
     IntoPlay();
-    Plug();
+    void* pad = Plug(sdl2TypeGameController, 6, 15, 0);
     Frames(1);
     sdl2.setAxis(pad, axisLeftX, 32767);
     Frames(2);
@@ -157,6 +164,38 @@ TEST_F(WindowsPads, TheStickSteersBothWays)
     const int rest = game.batX;
     Frames(2);
     EXPECT_EQ(game.batX, rest) << "the stick at rest still steered";
+}
+
+// A joystick SDL 2 has no layout for plays too, as on the desktop: its
+// first two buttons and its hat; the known pad beside it keeps its own.
+TEST_F(WindowsPads, AKnownPadBesideAnUnknownJoystickKeepsItsLayout)
+{
+    void* wheel = Plug(sdl2TypeWheel, 2, 4, 1);
+    Frames(1);
+    void* known = Plug(sdl2TypeGameController, 6, 15, 0);
+    // Read, and so laid out, from the pass after the one that opens it.
+    Frames(2);
+    EXPECT_EQ(padLayouts[0], padLayoutPlain);
+    EXPECT_EQ(padLayouts[1], padLayoutController);
+
+    Press(known, buttonStart);
+    EXPECT_EQ(game.inMenu, 0) << "the known pad's Start did not begin a game beside an unknown joystick";
+    EXPECT_EQ(game.panelState, panelReady);
+    Press(wheel, 0);
+    EXPECT_EQ(game.panelState, panelNone) << "the unknown joystick's first button did not serve";
+
+    IntoPlay();
+    sdl2.setHat(wheel, 0, SDL_HAT_LEFT);
+    Frames(2);
+    sdl2.setHat(wheel, 0, 0);
+    Frames(1);
+    EXPECT_EQ(game.batX, 184) << "the unknown joystick's hat did not steer";
+    sdl2.setButton(known, dpadRight, 1);
+    Frames(2);
+    sdl2.setButton(known, dpadRight, 0);
+    EXPECT_EQ(game.batX, 200) << "the known pad's D-pad did not steer";
+    Press(wheel, 1);
+    EXPECT_EQ(game.inMenu, 1) << "the unknown joystick's second button did not go back to the menu";
 }
 
 } // namespace
