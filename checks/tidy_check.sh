@@ -2,8 +2,10 @@
 # Runs clang-tidy with the checks in .clang-tidy over every .cpp of the
 # game and its programs: src/, platform/desktop/, support/, tests/ and
 # tools/ with the desktop build's compile commands, and platform/web/ and
-# libs/sdl12web/ with the browser build's. Two files at a time; fails on
-# any finding.
+# libs/sdl12web/ with the browser build's. The Windows target's files
+# (platform/windows/, libs/windows/, tests/windows/) have only mingw-w64's
+# compile commands and are left out. Two files at a time; fails on any
+# finding.
 #
 #   checks/tidy_check.sh              configures build-tidy/ and uses its compile
 #                                    commands
@@ -74,10 +76,12 @@ done
 web_args+=("--checks=-bugprone-dynamic-static-initializers")
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t files < <(git ls-files -- 'src/*.cpp' 'platform/desktop/*.cpp' 'support/*.cpp' 'tests/*.cpp' 'tools/*.cpp' | grep -v '^tools/fuzz/')
+    mapfile -t files < <(git ls-files -- 'src/*.cpp' 'platform/desktop/*.cpp' 'support/*.cpp' 'tests/*.cpp' 'tools/*.cpp' |
+        grep -v -e '^tools/fuzz/' -e '^tests/windows/')
     mapfile -t web_files < <(git ls-files -- 'platform/web/*.cpp' 'libs/sdl12web/*.cpp')
 else
-    mapfile -t files < <(find src platform/desktop support tests tools -name '*.cpp' -not -path 'tools/fuzz/*' | sort)
+    mapfile -t files < <(find src platform/desktop support tests tools -name '*.cpp' -not -path 'tools/fuzz/*' \
+        -not -path 'tests/windows/*' | sort)
     mapfile -t web_files < <(find platform/web libs/sdl12web -name '*.cpp' | sort)
 fi
 
