@@ -51,6 +51,7 @@ GAME_PID=""
 GAME_WINDOW=""
 GAME_EXIT=""
 XVFB_WORK=""
+XVFB_WHY=""
 GAME_LOG=""
 GAME_ERR=""
 
@@ -62,6 +63,63 @@ xvfb_need_tools() {
     if [ ${#missing[@]} -gt 0 ]; then
         echo "missing ${missing[*]} (apt-get install xvfb xdotool x11-apps imagemagick)"
         return 2
+    fi
+}
+
+# Starts Xvfb (on NUMBER, or one it picks when NUMBER is empty) and waits
+# until it answers; sets XVFB_PID and DISPLAY. On failure returns 1 with
+# why in XVFB_WHY, the server's log in $XVFB_WORK/xvfb.log.
+#   xvfb_launch MODE NUMBER LISTEN...
+xvfb_launch() {
+    local mode=$1 number=$2 _
+    shift 2
+    rm -f "$XVFB_WORK/display"
+    # -noreset: by default the server resets itself when its last client
+    # leaves, as the xdpyinfo below does, and a game that connects during
+    # that reset is told "x11 not available".
+    # -displayfd lets the server pick a free display number and report it,
+    # so parallel runs never fight over one.
+    if [ -n "$number" ]; then
+        echo "$number" >"$XVFB_WORK/display"
+        Xvfb ":$number" -screen 0 "$XVFB_SCREEN" "$@" -noreset >"$XVFB_WORK/xvfb.log" 2>&1 &
+    else
+        Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" "$@" -noreset \
+            3>"$XVFB_WORK/display" >"$XVFB_WORK/xvfb.log" 2>&1 &
+    fi
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$XVFB_WORK/display" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ ! -s "$XVFB_WORK/display" ]; then
+        XVFB_WHY="Xvfb did not start:"
+        return 1
+    fi
+    DISPLAY=":$(head -n 1 "$XVFB_WORK/display")"
+    # By address, Xlib connects over TCP.
+    [ "$mode" != tcp ] || DISPLAY=127.0.0.1$DISPLAY
+    export DISPLAY
+    # The server names its display before it has loaded its keymap; on a
+    # busy machine that can take seconds, and a game started meanwhile
+    # finds no display. Wait until it answers.
+    for _ in $(seq 300); do
+        xdpyinfo >/dev/null 2>&1 && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! xdpyinfo >/dev/null 2>&1; then
+        XVFB_WHY="Xvfb on $DISPLAY does not answer:"
+        return 1
+    fi
+    # On a number it was given, the server that answered may be another
+    # system's, with ours failing to listen beside it: ours must live on.
+    if [ -n "$number" ]; then
+        sleep 0.2
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            XVFB_WHY="Xvfb on $DISPLAY could not listen: another server holds the display"
+            return 1
+        fi
     fi
 }
 
@@ -78,66 +136,49 @@ xvfb_start() {
     done
     XVFB_WORK=$(mktemp -d)
     GAME_LOG=$XVFB_WORK/game.log
-    case $mode in
-        tcp) number=$(xvfb_free_tcp_display); listen=(-listen tcp) ;;
-        abstract) number=$(xvfb_free_abstract_display) ;;
-    esac
-    # -noreset: by default the server resets itself when its last client
-    # leaves, as the xdpyinfo below does, and a game that connects during
-    # that reset is told "x11 not available".
-    # -displayfd lets the server pick a free display number and report it,
-    # so parallel runs never fight over one.
-    if [ -n "$number" ]; then
-        echo "$number" >"$XVFB_WORK/display"
-        Xvfb ":$number" -screen 0 "$XVFB_SCREEN" "${listen[@]}" -noreset >"$XVFB_WORK/xvfb.log" 2>&1 &
-    else
-        Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" "${listen[@]}" -noreset \
-            3>"$XVFB_WORK/display" >"$XVFB_WORK/xvfb.log" 2>&1 &
-    fi
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$XVFB_WORK/display" ] && break
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
+    # A number chosen here may be taken between the look and the server's
+    # start, by a run in a system that shares the sockets but not /tmp (a
+    # chroot running the same check): then the next one.
+    local tries
+    for tries in 1 2 3 4 5; do
+        case $mode in
+            tcp) number=$(xvfb_free_tcp_display $((${number:-99} + 1))); listen=(-listen tcp) ;;
+            abstract) number=$(xvfb_free_abstract_display) ;;
+        esac
+        xvfb_launch "$mode" "$number" "${listen[@]}" && break
+        if [ -z "$number" ] || [ "$tries" = 5 ] || kill -0 "$XVFB_PID" 2>/dev/null; then
+            echo "$XVFB_WHY"
+            cat "$XVFB_WORK/xvfb.log"
+            return 1
+        fi
     done
-    if [ ! -s "$XVFB_WORK/display" ]; then
-        echo "Xvfb did not start:"
-        cat "$XVFB_WORK/xvfb.log"
-        return 1
-    fi
-    DISPLAY=":$(head -n 1 "$XVFB_WORK/display")"
-    # By address, Xlib connects over TCP.
-    [ "$mode" != tcp ] || DISPLAY=127.0.0.1$DISPLAY
-    export DISPLAY
-    # The server names its display before it has loaded its keymap; on a
-    # busy machine that can take seconds, and a game started meanwhile
-    # finds no display. Wait until it answers.
-    for _ in $(seq 300); do
-        xdpyinfo >/dev/null 2>&1 && break
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    if ! xdpyinfo >/dev/null 2>&1; then
-        echo "Xvfb on $DISPLAY does not answer:"
-        cat "$XVFB_WORK/xvfb.log"
-        return 1
-    fi
     echo "Xvfb on $DISPLAY ($XVFB_SCREEN)"
     [ "$wm" = 0 ] || xvfb_wm_start
 }
 
-# The first display from 100 whose lock no live server holds: a lock whose
-# server is gone (one killed by a check) is stale, and the server takes it
-# over.
+# The first display from FIRST (default 100) that no live server holds: by
+# its lock (one whose server is gone, killed by a check, is stale, and the
+# server takes it over), by its abstract socket or by its TCP port, which a
+# system with a /tmp of its own may hold.
 xvfb_free_tcp_display() {
     local number holder
-    for number in $(seq 100 199); do
-        holder=$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null || true)
-        if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
-            break
+    for number in $(seq "${1:-100}" 199); do
+        holder=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock" || true)
+        if [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null; then
+            continue
         fi
+        grep -aq "@/tmp/\.X11-unix/X$number\$" /proc/net/unix 2>/dev/null && continue
+        xvfb_port_listened $((6000 + number)) && continue
+        break
     done
     echo "$number"
+}
+
+# Whether something listens on the TCP port, IPv4 or IPv6.
+xvfb_port_listened() {
+    local hex
+    hex=$(printf '%04X' "$1")
+    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk -v port=":$hex" '$4 == "0A" && $2 ~ port "$" { found = 1 } END { exit !found }'
 }
 
 # X clients try the abstract socket first, and a chroot or testbed may share
