@@ -20,10 +20,8 @@ root=$lib_root
 usage_on_help "$@"
 [ $# -eq 0 ] || usage_from_header 2
 
-exe=${BRICKFALL_EXE:-$root/build/brickfall}
-case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
 xvfb_need_tools strace || exit 2
-[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+xvfb_find_game "$root" || exit 2
 
 work=$(mktemp -d)
 finish() {

@@ -35,10 +35,8 @@ fi
 [ $# -le 1 ] || usage_from_header 2
 rounds=${1:-1}
 case $rounds in '' | *[!0-9]*) usage_from_header 2 ;; esac
-exe=${BRICKFALL_EXE:-$root/build/brickfall}
-case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
 xvfb_need_tools xdpyinfo || exit 2
-[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+xvfb_find_game "$root" || exit 2
 
 trap xvfb_cleanup EXIT
 moments=(0 0.02 0.05 0.1 0.15 0.2 0.3 0.45 0.6 0.8 1.0 1.5 window menu play)

@@ -33,10 +33,8 @@ for how in "$@"; do
     esac
 done
 
-exe=${BRICKFALL_EXE:-$root/build/brickfall}
-case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
 xvfb_need_tools xdpyinfo || exit 2
-[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+xvfb_find_game "$root" || exit 2
 
 trap xvfb_cleanup EXIT
 failures=0

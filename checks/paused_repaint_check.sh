@@ -21,12 +21,10 @@ root=$lib_root
 usage_on_help "$@"
 [ $# -le 1 ] || usage_from_header 2
 case ${1:-} in -*) usage_from_header 2 ;; esac
-exe=${BRICKFALL_EXE:-$root/build/brickfall}
-case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
 shots=${1:-$root/frames}
 
 xvfb_need_tools xdpyinfo xprop xrandr xwininfo xlogo compare openbox || exit 2
-[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+xvfb_find_game "$root" || exit 2
 mkdir -p "$shots"
 
 COVER_PID=""

@@ -22,11 +22,9 @@ usage_on_help "$@"
 
 runs=${1:-200}
 case $runs in '' | *[!0-9]*) usage_from_header 2 ;; esac
-exe=${BRICKFALL_EXE:-$root/build/brickfall}
 wm_close=${BRICKFALL_WM_CLOSE:-$root/build/tests/wm_close}
-case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
 xvfb_need_tools xdpyinfo || exit 2
-[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+xvfb_find_game "$root" || exit 2
 [ -x "$wm_close" ] || { echo "no wm_close at $wm_close: build the tests first"; exit 2; }
 
 trap xvfb_cleanup EXIT

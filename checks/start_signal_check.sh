@@ -20,10 +20,8 @@ usage_on_help "$@"
 [ $# -le 1 ] || usage_from_header 2
 rounds=${1:-2}
 case $rounds in '' | *[!0-9]*) usage_from_header 2 ;; esac
-exe=${BRICKFALL_EXE:-$root/build/brickfall}
-case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
 xvfb_need_tools xdpyinfo || exit 2
-[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+xvfb_find_game "$root" || exit 2
 
 trap xvfb_cleanup EXIT
 xvfb_start >/dev/null || { echo "FAIL: no X server"; exit 1; }

@@ -19,6 +19,10 @@
 #                              a chroot or testbed that shares it with its
 #                              host but not /tmp; --wm: then xvfb_wm_start
 #   xvfb_wm_start              start openbox on it and wait until it manages
+#   xvfb_find_game ROOT        the game to start, in exe: $BRICKFALL_EXE
+#                              when set (CTest sets it), else ROOT's
+#                              build/brickfall, made absolute; says why and
+#                              returns 2 when there is none
 #   game_start DIR CMD...      start CMD in DIR (game output to GAME_LOG)
 #   game_start_apart DIR CMD...  the same, standard output to GAME_LOG and
 #                              standard error to GAME_ERR
@@ -121,6 +125,14 @@ xvfb_launch() {
             return 1
         fi
     fi
+}
+
+xvfb_find_game() {
+    exe=${BRICKFALL_EXE:-$1/build/brickfall}
+    case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
+    [ -x "$exe" ] && return 0
+    echo "no game at $exe: build it first (./build.sh build)"
+    return 2
 }
 
 # shellcheck disable=SC2120 # every option may be left out

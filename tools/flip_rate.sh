@@ -19,11 +19,9 @@ asked_screen=${XVFB_SCREEN:-}
 # shellcheck source=../scripts/xvfb_lib.sh
 . "$root/scripts/xvfb_lib.sh"
 
-exe=${BRICKFALL_EXE:-$root/build/brickfall}
-case $exe in /*) ;; *) exe=$PWD/$exe ;; esac
 seconds=${1:-5}
 xvfb_need_tools xdpyinfo openbox c++ || exit 2
-[ -x "$exe" ] || { echo "no game at $exe: build it first (./build.sh build)"; exit 2; }
+xvfb_find_game "$root" || exit 2
 
 cleanup() {
     xvfb_cleanup
