@@ -26,11 +26,17 @@ xvfb_find_game "$root" || exit 2
 trap xvfb_cleanup EXIT
 xvfb_start >/dev/null || { echo "FAIL: no X server"; exit 1; }
 
-# Whether the game's process catches SIGTERM (signal 15, bit 14 of SigCgt).
-catches_sigterm() {
+# Whether the game's own handlers are in place: the process runs the game
+# and catches both SIGTERM and SIGINT (signals 15 and 2: bits 14 and 1 of
+# SigCgt). The process starts as a copy of this shell, which catches
+# SIGTERM itself until it resets its handlers and runs the game: seen then,
+# a signal sent "after the handler" reached the shell or the dynamic loader.
+game_real=$(readlink -f "$exe")
+catches_close_signals() {
     local mask
+    [ "$(readlink "/proc/$GAME_PID/exe" 2>/dev/null)" = "$game_real" ] || return 1
     mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$GAME_PID/status" 2>/dev/null) || return 1
-    [ -n "$mask" ] && [ $((0x$mask & 0x4000)) != 0 ]
+    [ -n "$mask" ] && [ $((0x$mask & 0x4002)) = $((0x4002)) ]
 }
 
 # Seconds after the game's handler is in place; 0 is at once.
@@ -42,11 +48,20 @@ for round in $(seq "$rounds"); do
         signal=TERM
         [ $((round % 2)) = 1 ] || signal=INT
         game_start_apart "$root" "$exe"
-        # Bounded: 2000 looks, a few seconds.
+        # Bounded: 2000 looks, a few seconds. Sent without them, the signal
+        # would prove nothing about the game.
+        seen=0
         for _ in $(seq 2000); do
-            catches_sigterm && break
+            catches_close_signals && { seen=1; break; }
             kill -0 "$GAME_PID" 2>/dev/null || break
         done
+        if [ "$seen" = 0 ]; then
+            echo "FAIL: SIG$signal at $moment s: the game's handlers never showed; it printed:"
+            game_stop
+            head -n 5 "$GAME_LOG" "$GAME_ERR"
+            failures=$((failures + 1))
+            continue
+        fi
         [ "$moment" = 0 ] || sleep "$moment"
         sent=$(date +%s%N)
         kill -"$signal" "$GAME_PID" 2>/dev/null || true
