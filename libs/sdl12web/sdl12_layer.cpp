@@ -1,14 +1,14 @@
 // The rest of the web build's SDL 1.2: start and quit, ticks, the
-// screen shown in the page's canvas, and the page's keys as SDL 1.2's
-// events and key-state array. Without a page (the node tools) nothing is
+// screen shown in the page's canvas, and the page's keys into SDL 1.2's
+// events (sdl12_events.h). Without a page (the node tools) nothing is
 // shown and no key comes.
 #include "SDL.h"
+#include "sdl12_events.h"
 
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 namespace {
@@ -19,39 +19,9 @@ struct Layer {
     SDL_Surface* screen;
     // The screen as the canvas takes it, 8 bits a channel and opaque.
     Uint8* shown;
-    Uint8 keys[SDLK_LAST];
-    // SDL 1.2's queue holds 128 events.
-    SDL_Event queue[128];
-    int queueHead;
-    int queueCount;
 };
 
 Layer layer;
-
-void Enqueue(const SDL_Event& event)
-{
-    if (layer.queueCount == 128)
-        return;
-    layer.queue[(layer.queueHead + layer.queueCount) % 128] = event;
-    layer.queueCount++;
-}
-
-// A key going down or up: SDL 1.2's state changes as the event is queued.
-// A key already down does not go down again (the keyboard's repeat).
-void PressKey(SDLKey key, int down)
-{
-    if (key > SDLK_UNKNOWN && key < SDLK_LAST) {
-        if ((layer.keys[key] != 0) == (down != 0))
-            return;
-        layer.keys[key] = down != 0 ? 1 : 0;
-    }
-    SDL_Event event;
-    memset(&event, 0, sizeof event);
-    event.type = down != 0 ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down != 0 ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    Enqueue(event);
-}
 
 // SDL 1.2's number of a key the page names by its keyCode and location.
 SDLKey KeyOfPage(int code, int location)
@@ -146,14 +116,12 @@ void FreeScreen()
 
 extern "C" EMSCRIPTEN_KEEPALIVE void SDL12_PageKey(int code, int location, int down)
 {
-    PressKey(KeyOfPage(code, location), down);
+    Sdl12PressKey(KeyOfPage(code, location), down);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void SDL12_PageBlur()
 {
-    for (SDLKey key = SDLK_UNKNOWN + 1; key < SDLK_LAST; key++)
-        if (layer.keys[key] != 0)
-            PressKey(key, 0);
+    Sdl12ReleaseKeys();
 }
 
 static void StartTicks()
@@ -173,6 +141,7 @@ void SDL_Quit()
 {
     FreeScreen();
     UnwatchPageKeys();
+    Sdl12ForgetEvents();
     layer = Layer{};
 }
 
@@ -250,33 +219,11 @@ void SDL_WM_SetCaption(const char* title, const char*)
 
 int SDL_PollEvent(SDL_Event* event)
 {
-    if (layer.queueCount == 0)
-        return 0;
-    if (event != nullptr) {
-        *event = layer.queue[layer.queueHead];
-        layer.queueHead = (layer.queueHead + 1) % 128;
-        layer.queueCount--;
-    }
-    return 1;
-}
-
-int SDL_PushEvent(SDL_Event* event)
-{
-    if (layer.queueCount == 128)
-        return -1;
-    Enqueue(*event);
-    return 0;
-}
-
-Uint8* SDL_GetKeyState(int* count)
-{
-    if (count != nullptr)
-        *count = SDLK_LAST;
-    return layer.keys;
+    return Sdl12TakeEvent(event);
 }
 
 void SDL12_InjectKey(SDLKey key, int down)
 {
     if (key > SDLK_UNKNOWN && key < SDLK_LAST)
-        PressKey(key, down);
+        Sdl12PressKey(key, down);
 }

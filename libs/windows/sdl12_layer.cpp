@@ -1,8 +1,9 @@
 // The rest of the Windows build's SDL 1.2, over SDL 2 (sdl2_window.h):
-// start and quit, ticks, the screen shown in a full-screen window, the keys
-// as SDL 1.2's events and key-state array. The surfaces, the images and the
-// last error are the web build's own (libs/sdl12web), whose pixels are
-// the desktop's.
+// start and quit, ticks, the screen shown in a full-screen window, SDL 2's
+// keys and close into SDL 1.2's events. The surfaces, the images, the event
+// queue and the last error are the web build's own (libs/sdl12web), whose
+// pixels are the desktop's.
+#include "sdl12_events.h"
 #include "sdl12_windows.h"
 #include "sdl2_window.h"
 
@@ -17,37 +18,9 @@ struct Layer {
     int smooth;
     int resized;
     int width, height;
-    Uint8 keys[SDLK_LAST];
-    // SDL 1.2's queue holds 128 events.
-    SDL_Event queue[128];
-    int queueHead;
-    int queueCount;
 };
 
 Layer layer;
-
-void Enqueue(const SDL_Event& event)
-{
-    if (layer.queueCount == 128)
-        return;
-    layer.queue[(layer.queueHead + layer.queueCount) % 128] = event;
-    layer.queueCount++;
-}
-
-void PressKey(SDLKey key, int down)
-{
-    if (key > SDLK_UNKNOWN && key < SDLK_LAST) {
-        if ((layer.keys[key] != 0) == (down != 0))
-            return;
-        layer.keys[key] = down != 0 ? 1 : 0;
-    }
-    SDL_Event event;
-    memset(&event, 0, sizeof event);
-    event.type = down != 0 ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down != 0 ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    Enqueue(event);
-}
 
 // SDL 2's events into SDL 1.2's queue. A window that loses the focus lets
 // go of every key, since their releases go elsewhere.
@@ -59,13 +32,13 @@ void Pump()
         case sdl2KeyDown:
         case sdl2KeyUp:
             if (event.key != 0)
-                PressKey(event.key, event.kind == sdl2KeyDown);
+                Sdl12PressKey(event.key, event.kind == sdl2KeyDown);
             break;
         case sdl2Quit: {
             SDL_Event quit;
             memset(&quit, 0, sizeof quit);
             quit.type = SDL_QUIT;
-            Enqueue(quit);
+            Sdl12Enqueue(quit);
             break;
         }
         case sdl2Resized:
@@ -74,9 +47,7 @@ void Pump()
             layer.height = event.height;
             break;
         case sdl2FocusLost:
-            for (SDLKey key = SDLK_UNKNOWN + 1; key < SDLK_LAST; key++)
-                if (layer.keys[key] != 0)
-                    PressKey(key, 0);
+            Sdl12ReleaseKeys();
             break;
         case sdl2None:
             break;
@@ -110,6 +81,7 @@ void SDL_Quit()
 {
     FreeScreen();
     Sdl2Stop();
+    Sdl12ForgetEvents();
     layer = Layer{};
 }
 
@@ -164,31 +136,9 @@ void SDL_WM_SetCaption(const char* title, const char*)
 
 int SDL_PollEvent(SDL_Event* event)
 {
-    if (layer.queueCount == 0)
+    if (!Sdl12EventWaiting())
         Pump();
-    if (layer.queueCount == 0)
-        return 0;
-    if (event != nullptr) {
-        *event = layer.queue[layer.queueHead];
-        layer.queueHead = (layer.queueHead + 1) % 128;
-        layer.queueCount--;
-    }
-    return 1;
-}
-
-int SDL_PushEvent(SDL_Event* event)
-{
-    if (layer.queueCount == 128)
-        return -1;
-    Enqueue(*event);
-    return 0;
-}
-
-Uint8* SDL_GetKeyState(int* count)
-{
-    if (count != nullptr)
-        *count = SDLK_LAST;
-    return layer.keys;
+    return Sdl12TakeEvent(event);
 }
 
 int SDL12_DesktopSize(int* width, int* height)
@@ -215,10 +165,7 @@ int SDL12_TakeScreenChange(int* width, int* height)
 
 int SDL12_QuitWaiting()
 {
-    for (int i = 0; i < layer.queueCount; i++)
-        if (layer.queue[(layer.queueHead + i) % 128].type == SDL_QUIT)
-            return 1;
-    return Sdl2QuitWaiting();
+    return Sdl12QuitWaiting() || Sdl2QuitWaiting();
 }
 
 void* SDL12_WindowHandle()
