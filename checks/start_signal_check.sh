@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A close request at any moment of start-up ends the game at once: SIGTERM
 # (a logout) and SIGINT (Ctrl+C) sent from the first moment the game's own
-# code runs (its handler shows in /proc/PID/status; before that the
+# code runs (its handlers show in /proc/PID/status; before that the
 # dynamic loader has the process), before SDL is up, while it opens the
 # display and sets the video mode, while the images load and once the menu
 # shows. Each time the game must exit with code 0 within a second of the
